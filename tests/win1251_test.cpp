@@ -32,4 +32,9 @@ TEST(Win1251, TheUndefinedByteDecodesToAVisibleMark) {
   EXPECT_EQ(ToWin1251(text), "a?z");
 }
 
+TEST(Win1251, LineBreaksOfAnyKindBecomeNewlines) {
+  EXPECT_EQ(FromWin1251Lines("a\rb\r\nc\nd"), QStringLiteral("a\nb\nc\nd"));
+  EXPECT_EQ(FromWin1251Lines("\r\r"), QStringLiteral("\n\n"));
+}
+
 }  // namespace

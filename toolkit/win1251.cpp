@@ -49,6 +49,13 @@ QString FromWin1251(std::string_view bytes) {
   return text;
 }
 
+QString FromWin1251Lines(std::string_view bytes) {
+  QString text = FromWin1251(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
 std::string ToWin1251(const QString& text) {
   const auto& table = EncodingTable();
   std::string bytes;
