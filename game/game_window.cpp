@@ -160,6 +160,8 @@ void TForm2::LayoutGameWindow() {
   Edit1->move(left, Edit1->y());
   Button1->move(left + 36, Button1->y());
   ClientArea->setFixedSize(MaxOf({250, Label1->width()}) + 300, MaxOf({120, Label1->height()}));
+  // The window takes its fixed size now, not only when it is first shown.
+  layout()->activate();
 }
 
 void TForm2::setParametersDialog(QDialog* dialog) { parametersDialog_ = dialog; }
