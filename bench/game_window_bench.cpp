@@ -1,0 +1,97 @@
+// How steadily the game window's timer paces the series, and what painting a full field costs.
+#include "game/field_canvas.h"
+#include "game/field_painting.h"
+#include "game/form_font.h"
+#include "game/game_window.h"
+#include "toolkit/random_generator.h"
+#include "toolkit/win1251.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(std::ceil(fraction * values.size())) - 1;
+  return values[std::min(index, values.size() - 1)];
+}
+
+// Periods between the ticks that show the series, on the real game window and its timer.
+// Arguments: timeri in ms, number of periods to measure.
+void BM_SeriesPeriod(benchmark::State& state) {
+  const int timeri = static_cast<int>(state.range(0));
+  const int periods = static_cast<int>(state.range(1));
+  QTemporaryDir folder;
+  ClockSeededGenerator random;
+  std::vector<double> measured;
+  for (auto _ : state) {
+    TForm2 form(folder.path().toStdString(), random, [] { return Win1251("Замер"); });
+    form.parameters().seria = static_cast<std::uint8_t>(periods + 1);
+    form.parameters().timeri = timeri;
+    form.show();
+    form.N2Click();
+
+    // The first series tick sets the interval; every later one comes timeri after the one before.
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<double> stamps;
+    QEventLoop loop;
+    QObject::connect(form.Timer1, &QTimer::timeout, &loop, [&] {
+      stamps.push_back(clock.nsecsElapsed() / 1e6);
+      if (static_cast<int>(stamps.size()) > periods) loop.quit();
+    });
+    loop.exec();
+    for (std::size_t i = 1; i < stamps.size(); ++i) measured.push_back(stamps[i] - stamps[i - 1]);
+  }
+  state.counters["nominal_ms"] = timeri;
+  state.counters["median_ms"] = Percentile(measured, 0.5);
+  state.counters["p95_ms"] = Percentile(measured, 0.95);
+  state.counters["max_ms"] = Percentile(measured, 1.0);
+  state.counters["periods"] = static_cast<double>(measured.size());
+}
+BENCHMARK(BM_SeriesPeriod)
+    ->Args({10, 200})
+    ->Args({1500, 5})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A cleared field and a series of 140 numbered cubes: every cell of the field, the most one
+// series can hold.
+void BM_PaintNumberedSeries(benchmark::State& state) {
+  FieldCanvas field;
+  field.setFont(FormFont(11));
+  field.setFixedSize(560, 400);
+  field.show();
+  std::vector<std::string> numbers;
+  for (int i = 1; i <= 140; ++i) numbers.push_back(std::to_string(i));
+  for (auto _ : state) {
+    ClearField(field);
+    for (int i = 0; i < 140; ++i) DrawCube(field, i % 14, i / 14, numbers[i]);
+    benchmark::DoNotOptimize(field.Image().constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * 140);
+}
+BENCHMARK(BM_PaintNumberedSeries)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
