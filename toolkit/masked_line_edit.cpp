@@ -164,13 +164,12 @@ void MaskedLineEdit::keyPressEvent(QKeyEvent* event) {
 
 bool MaskedLineEdit::EditKey(QKeyEvent* event) {
   // Editing keys are ours; everything else (cursor movement, selection, copy, Enter, Esc) is
-  // Qt's, which never changes the text.
+  // Qt's. Qt's undo has nothing to undo: its history only records its own edits, and every
+  // change here goes through setText, which clears it.
   if (event->matches(QKeySequence::Paste)) {
     PasteClipboard();
   } else if (event->matches(QKeySequence::Cut)) {
     CutSelection();
-  } else if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-    // The field keeps no history: Qt's would restore texts behind the mask's back.
   } else if (event->matches(QKeySequence::DeleteCompleteLine)) {
     Show(MaskedText(mask_), 0);
   } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
