@@ -4,6 +4,7 @@
 #include "toolkit/application_title.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +133,30 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   DuringGame during;
   GameCloser closer(form, game, GetParam().close, during);
 
-  form.Timer1Timer();  // the tick three seconds after the timer was enabled
+  // The splash's state right after its first tick, the one three seconds after the timer was
+  // enabled; the tick runs inside the program's loop, as it does in the program.
+  struct AfterTick {
+    bool gameVisible = true, splashVisible = false, fadeStarted = false, noticeVisible = true;
+    bool timer1Active = false, timer2Active = false;
+    int alpha = -1, timer1Interval = 0, timer2Interval = 0;
+  } after;
+  // Watch the fade: the alpha after each Timer1 tick, the notice after each Timer2 tick (both
+  // connected after the form's own handlers, so they see the result).
+  std::vector<int> alphas;
+  std::vector<bool> notice;
+  QTimer::singleShot(0, &form, [&] {
+    form.Timer1Timer();
+    after = {game.isVisible(),         form.isVisible(),        form.fadeStarted(),
+             form.Label1->isVisible(), form.Timer1->isActive(), form.Timer2->isActive(),
+             form.alphaValue(),        form.Timer1->interval(), form.Timer2->interval()};
+    alphas.push_back(form.alphaValue());
+    QObject::connect(form.Timer1, &QTimer::timeout, [&] { alphas.push_back(form.alphaValue()); });
+    QObject::connect(form.Timer2, &QTimer::timeout,
+                     [&] { notice.push_back(form.Label1->isVisible()); });
+  });
+
+  QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(1); });  // a guard against a hang
+  const int code = QApplication::exec();
 
   ASSERT_TRUE(during.seen) << "the game window was never shown";
   EXPECT_FALSE(during.splashVisible);
@@ -140,27 +165,18 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   EXPECT_FALSE(during.timer2Active);
   EXPECT_EQ(during.alpha, 255);
 
-  EXPECT_EQ(game.shows, 1);
-  EXPECT_FALSE(game.isVisible());
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_TRUE(form.fadeStarted());
-  EXPECT_EQ(form.alphaValue(), 254);
-  EXPECT_FALSE(form.Label1->isVisible());
-  EXPECT_TRUE(form.Timer1->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 5);
-  EXPECT_TRUE(form.Timer2->isActive());
-  EXPECT_EQ(form.Timer2->interval(), 500);
+  // Back in the same tick, already one step into the fade.
+  EXPECT_FALSE(after.gameVisible);
+  EXPECT_TRUE(after.splashVisible);
+  EXPECT_TRUE(after.fadeStarted);
+  EXPECT_EQ(after.alpha, 254);
+  EXPECT_FALSE(after.noticeVisible);
+  EXPECT_TRUE(after.timer1Active);
+  EXPECT_EQ(after.timer1Interval, 5);
+  EXPECT_TRUE(after.timer2Active);
+  EXPECT_EQ(after.timer2Interval, 500);
 
-  // Watch the fade from the main loop: the alpha after each Timer1 tick, the notice after each
-  // Timer2 tick (both connected after the form's own handlers, so they see the result).
-  std::vector<int> alphas = {form.alphaValue()};
-  std::vector<bool> notice;
-  QObject::connect(form.Timer1, &QTimer::timeout, [&] { alphas.push_back(form.alphaValue()); });
-  QObject::connect(form.Timer2, &QTimer::timeout,
-                   [&] { notice.push_back(form.Label1->isVisible()); });
-
-  const int code = QApplication::exec();
-
+  // The loop ended only at the end of the fade.
   EXPECT_EQ(code, 0);
   EXPECT_EQ(form.alphaValue(), 0);
   EXPECT_EQ(game.shows, 1) << "the game window is shown once per run";
@@ -179,7 +195,14 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplashRun,
     ::testing::Values(CloseCase{"ExitCommand", [](QDialog& game) { game.reject(); }},
-                      CloseCase{"CloseButton", [](QDialog& game) { game.close(); }},
+                      CloseCase{"CloseButton",
+                                [](QDialog& game) {
+                                  // What the platform delivers when the title bar's close
+                                  // button is pressed.
+                                  QCloseEvent event;
+                                  QCoreApplication::sendEvent(game.windowHandle(), &event);
+                                }},
+                      CloseCase{"CloseCall", [](QDialog& game) { game.close(); }},
                       CloseCase{"Accepted", [](QDialog& game) { game.accept(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
