@@ -11,7 +11,8 @@ namespace {
 //   regular file          -> ARCHIVE (0x20), as every file that was written since the last backup;
 //                            + READONLY (0x1) when this process may not write it (access W_OK,
 //                              with the effective user, as open() would decide);
-//                            + HIDDEN (0x2) when its name begins with a dot, the Unix way of hiding;
+//                            + HIDDEN (0x2) when its name begins with a dot, the Unix way of
+//                            hiding;
 //   folder                -> DIRECTORY (0x10);
 //   FIFO, socket, device  -> DEVICE (0x40): nothing that can be read and written whole.
 // A symbolic link counts as what it points to (the caller stats through it); one that points

@@ -40,6 +40,13 @@ bool WriteInBlocks(int fd, std::string_view content, std::size_t blockSize) {
   return true;
 }
 
+std::size_t SizeOf(int fd) {
+  struct stat status;
+  return fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0
+             ? static_cast<std::size_t>(status.st_size)
+             : 0;
+}
+
 // Locks fd and confirms that path still names the same regular file.
 bool HoldAsCurrentFile(int fd, const std::string& path, int operation) {
   struct stat held;
@@ -144,6 +151,8 @@ LoadingFile::~LoadingFile() { ::close(fd_); }
 
 long LoadingFile::Read(char* buffer, std::size_t size) { return ReadSome(fd_, buffer, size); }
 
+std::size_t LoadingFile::SizeHint() const { return SizeOf(fd_); }
+
 std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   std::string target = path;
   if (char* const real = ::realpath(path.c_str(), nullptr)) {
@@ -173,6 +182,8 @@ SavingFile::~SavingFile() {
 long SavingFile::Read(char* buffer, std::size_t size) {
   return fd_ >= 0 ? ReadSome(fd_, buffer, size) : 0;
 }
+
+std::size_t SavingFile::SizeHint() const { return SizeOf(fd_); }
 
 SavingFile::Outcome SavingFile::Replace(std::string_view content, std::size_t blockSize) {
   struct stat old;

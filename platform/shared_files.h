@@ -22,6 +22,8 @@ class LoadingFile {
 
   // Up to size bytes; 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
+  // The length of the file as it stands, for reserving room; 0 when unknown.
+  std::size_t SizeHint() const;
 
  private:
   explicit LoadingFile(int fd) : fd_(fd) {}
@@ -51,6 +53,7 @@ class SavingFile {
   bool existed() const { return fd_ >= 0; }
   // The held content; up to size bytes, 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
+  std::size_t SizeHint() const;  // as LoadingFile's
   // Puts content under the name in one step, written in pieces of at most blockSize bytes.
   // The file keeps its permission bits (and, where allowed, its owner). Call once.
   Outcome Replace(std::string_view content, std::size_t blockSize);

@@ -15,9 +15,7 @@ bool NameTakenByOther(const std::string& path) {
 
 }  // namespace
 
-std::string HistoryPath(const std::string& programFolder) {
-  return programFolder + "/История.txt";
-}
+std::string HistoryPath(const std::string& programFolder) { return programFolder + "/История.txt"; }
 
 void EnsureJournalFile(const std::string& path) {
   if (FileIsPresent(path) || PathNamesAnything(path)) return;
@@ -27,7 +25,7 @@ void EnsureJournalFile(const std::string& path) {
 bool AppendJournalLine(const std::string& path, const std::string& line) {
   if (NameTakenByOther(path)) return false;
   // One locked step, so that two copies of the program appending at once both keep their line.
-  return UpdateTextFile(path, [&line](LineList& lines) { lines.push_back(line); });
+  return AppendTextLine(path, line);
 }
 
 std::string ArrivalLine(const std::string& playerName, const std::string& stamp) {

@@ -33,12 +33,14 @@ std::string ValueAfterKey(const LineList& lines, int index, const std::string& k
   return line.substr(position + key.size());
 }
 
-std::string ReadSetting(const LineList& lines, const std::string& key, const std::string& fallback) {
+std::string ReadSetting(const LineList& lines, const std::string& key,
+                        const std::string& fallback) {
   const int index = FindKeyLine(lines, key);
   return index == -1 ? fallback : ValueAfterKey(lines, index, key);
 }
 
-std::string SettingLine(const LineList& lines, const std::string& key, const std::string& fallback) {
+std::string SettingLine(const LineList& lines, const std::string& key,
+                        const std::string& fallback) {
   return key + ReadSetting(lines, key, fallback);
 }
 

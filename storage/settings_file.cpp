@@ -102,12 +102,12 @@ GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
 
   // The 8-bit parameters take the low 8 bits before the limits: -5 is 251 and ends at the top.
   GameParameters parameters;
-  parameters.seria = static_cast<std::uint8_t>(std::clamp<int>(
-      Low8(seriaValue), ParameterLimits::kSeriaMin, ParameterLimits::kSeriaMax));
-  parameters.strok = static_cast<std::uint8_t>(std::clamp<int>(
-      Low8(strokValue), ParameterLimits::kStrokMin, ParameterLimits::kStrokMax));
-  parameters.timeri =
-      std::clamp<std::int32_t>(timeriValue, ParameterLimits::kTimeriMin, ParameterLimits::kTimeriMax);
+  parameters.seria = static_cast<std::uint8_t>(
+      std::clamp<int>(Low8(seriaValue), ParameterLimits::kSeriaMin, ParameterLimits::kSeriaMax));
+  parameters.strok = static_cast<std::uint8_t>(
+      std::clamp<int>(Low8(strokValue), ParameterLimits::kStrokMin, ParameterLimits::kStrokMax));
+  parameters.timeri = std::clamp<std::int32_t>(timeriValue, ParameterLimits::kTimeriMin,
+                                               ParameterLimits::kTimeriMax);
   parameters.trud = static_cast<std::uint8_t>(
       std::clamp(trackBarPosition, ParameterLimits::kTrudMin, ParameterLimits::kTrudMax));
 

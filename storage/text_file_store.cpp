@@ -7,6 +7,7 @@
 #include "toolkit/random_generator.h"
 #include "toolkit/win1251.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -47,22 +48,27 @@ std::string JoinLines(const LineList& lines) {
 // CR LF, a lone CR and a lone LF each end a line; LF CR ends a line and then an empty one.
 LineList SplitLines(std::string_view text) {
   LineList lines;
-  std::size_t position = 0;
-  while (position < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string_view::npos) end = text.size();
-    std::string line(text.substr(position, end - position));
+  // Exact for the files we write (CR LF) and for LF files; others grow as they must.
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  const char* position = text.data();
+  const char* const end = text.data() + text.size();
+  while (position < end) {
+    const char* stop = position;
+    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+    std::string& line = lines.emplace_back(position, stop);
     CleanLineBytes(line.data(), line.data() + line.size());  // a NUL the file may hold
-    lines.push_back(std::move(line));
-    position = end;
-    if (position < text.size() && text[position] == '\r') ++position;
-    if (position < text.size() && text[position] == '\n') ++position;
+    position = stop;
+    if (position < end && *position == '\r') ++position;
+    if (position < end && *position == '\n') ++position;
   }
   return lines;
 }
 
+// Reads in blocks of kBlockSize into a text that gets the file's length (and room for extra
+// bytes) up front: growing a text of megabytes step by step costs more than reading it.
 template <typename File>
-bool ReadWhole(File& file, std::string& text) {
+bool ReadWhole(File& file, std::string& text, std::size_t extra = 0) {
+  text.reserve(file.SizeHint() + extra);
   std::vector<char> buffer(kBlockSize);
   for (;;) {
     const long count = file.Read(buffer.data(), buffer.size());
@@ -70,6 +76,24 @@ bool ReadWhole(File& file, std::string& text) {
     if (count == 0) return true;
     text.append(buffer.data(), static_cast<std::size_t>(count));
   }
+}
+
+// True when the text is exactly what JoinLines writes: lines free of NUL, each ended by CR LF.
+// Split and joined again such a text comes back byte for byte, so a line can be added at its
+// end without taking it apart.
+bool InWrittenForm(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
+  if (text.find('\0') != std::string_view::npos) return false;
+  // Every LF follows a CR and there are as many CRs as LFs: so every CR is followed by an LF.
+  if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) {
+    return false;
+  }
+  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
+       lf = text.find('\n', lf + 1)) {
+    if (lf == 0 || text[lf - 1] != '\r') return false;
+  }
+  return true;
 }
 
 // Names compare as the Windows-1251 text that the program works in, lowered; a name that does
@@ -91,7 +115,8 @@ NameKey KeyOfName(const std::string& utf8) {
 // The entry of folder that counts as the present file fileName: a file whose attributes are
 // admitted and whose name equals fileName but for case. An entry of exactly that name wins
 // over one that differs in case.
-std::optional<std::string> FindPresentEntry(const std::string& folder, const std::string& fileName) {
+std::optional<std::string> FindPresentEntry(const std::string& folder,
+                                            const std::string& fileName) {
   if (fileName.empty()) return std::nullopt;
   std::vector<FolderEntry> entries;
   if (!ReadFolderEntries(folder, entries)) return std::nullopt;
@@ -105,7 +130,9 @@ std::optional<std::string> FindPresentEntry(const std::string& folder, const std
   return found;
 }
 
-bool HasSeparator(const std::string& path) { return path.find_first_of("\\/") != std::string::npos; }
+bool HasSeparator(const std::string& path) {
+  return path.find_first_of("\\/") != std::string::npos;
+}
 
 // The path of the present file that path names, after making its folder the current one.
 std::optional<std::string> PresentFilePath(const std::string& path) {
@@ -214,6 +241,22 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
     if (!ReadWhole(file, text)) return false;  // never replace what could not be read
     LineList lines = SplitLines(text);
     change(lines);
+    out = JoinLines(lines);
+    return true;
+  });
+}
+
+bool AppendTextLine(const std::string& path, const std::string& line) {
+  return ReplaceWithRetries(path, [&line](SavingFile& file, std::string& out) {
+    // never replace what could not be read
+    if (!ReadWhole(file, out, line.size() + 2)) return false;
+    if (InWrittenForm(out)) {
+      // The journal's usual case: only the new line is added, however long the journal is.
+      out += JoinLines({line});
+      return true;
+    }
+    LineList lines = SplitLines(out);
+    lines.push_back(line);
     out = JoinLines(lines);
     return true;
   });

@@ -29,3 +29,6 @@ bool SaveTextFile(const LineList& lines, const std::string& path);
 // created the file meanwhile), each time on freshly loaded lines. A file that cannot be read
 // is left as it was and gives false.
 bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change);
+// UpdateTextFile that adds one line at the end; a file already in the form written here is
+// extended without being taken apart into lines.
+bool AppendTextLine(const std::string& path, const std::string& line);

@@ -63,13 +63,14 @@ TEST_P(FolderEntriesTable, MapsFileKindsOntoWindowsAttributes) {
   EXPECT_EQ(attributes, GetParam().expected) << GetParam().name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, FolderEntriesTable,
-    ::testing::Values(EntryCase{"plain", 0x20}, EntryCase{".hidden", 0x22},
-                      EntryCase{"readonly", 0x21}, EntryCase{".both", 0x23},
-                      EntryCase{"sub", 0x10}, EntryCase{"pipe", 0x40},
-                      EntryCase{"link-to-plain", 0x20}, EntryCase{"link-to-sub", 0x10},
-                      EntryCase{"dangling", -1}, EntryCase{".", -1}, EntryCase{"..", -1}));
+INSTANTIATE_TEST_SUITE_P(Entries, FolderEntriesTable,
+                         ::testing::Values(EntryCase{"plain", 0x20}, EntryCase{".hidden", 0x22},
+                                           EntryCase{"readonly", 0x21}, EntryCase{".both", 0x23},
+                                           EntryCase{"sub", 0x10}, EntryCase{"pipe", 0x40},
+                                           EntryCase{"link-to-plain", 0x20},
+                                           EntryCase{"link-to-sub", 0x10},
+                                           EntryCase{"dangling", -1}, EntryCase{".", -1},
+                                           EntryCase{"..", -1}));
 
 TEST(AttributesOfPath, FollowsLinksAndKnowsDevices) {
   ScratchFolder folder;

@@ -25,16 +25,17 @@ TEST_P(JournalLineTable, HasTheExactForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, JournalLineTable,
-    ::testing::Values(
-        FormatCase{ArrivalLine(Win1251("Маша"), "01.02.2024 09:05:07"), "Маша :> 01.02.2024 09:05:07"},
-        FormatCase{ParametersLine({7, 3, 2000, 4}),
-                   "   Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"},
-        FormatCase{ParametersLine({20, 10, 10000, 10}),
-                   "   Параметры: seria = 20; strok = 10; timeri = 10000; trud = 10"},
-        FormatCase{VictoryLine(37), "   Победа! Всего \"37\""},
-        FormatCase{VictoryLine(-3), "   Победа! Всего \"-3\""},
-        FormatCase{DefeatLine(40, 38), "   Поражение! Правильный ответ 40, а не 38!"},
-        FormatCase{DefeatLine(0, -12), "   Поражение! Правильный ответ 0, а не -12!"}));
+    ::testing::Values(FormatCase{ArrivalLine(Win1251("Маша"), "01.02.2024 09:05:07"),
+                                 "Маша :> 01.02.2024 09:05:07"},
+                      FormatCase{ParametersLine({7, 3, 2000, 4}),
+                                 "   Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"},
+                      FormatCase{ParametersLine({20, 10, 10000, 10}),
+                                 "   Параметры: seria = 20; strok = 10; timeri = 10000; trud = 10"},
+                      FormatCase{VictoryLine(37), "   Победа! Всего \"37\""},
+                      FormatCase{VictoryLine(-3), "   Победа! Всего \"-3\""},
+                      FormatCase{DefeatLine(40, 38), "   Поражение! Правильный ответ 40, а не 38!"},
+                      FormatCase{DefeatLine(0, -12),
+                                 "   Поражение! Правильный ответ 0, а не -12!"}));
 
 class JournalTest : public ::testing::Test {
  protected:
@@ -57,11 +58,34 @@ TEST_F(JournalTest, AppendCreatesAMissingJournal) {
   EXPECT_EQ(ReadBytes(path_), "first\r\n");
 }
 
-TEST_F(JournalTest, HandWrittenLineEndsComeBackAsCrLf) {
-  WriteBytes(path_, "one\ntwo\rthree");
+struct AppendCase {
+  std::string before;
+  std::string after;  // once "four" is appended
+};
+
+void PrintTo(const AppendCase& c, std::ostream* out) { *out << Visible(c.before); }
+
+class JournalAppendTable : public JournalTest, public ::testing::WithParamInterface<AppendCase> {};
+
+// A journal in the written form only gets the new line; any other is rewritten line by line.
+TEST_P(JournalAppendTable, EndsWithEveryLineInTheWrittenForm) {
+  WriteBytes(path_, GetParam().before);
   EXPECT_TRUE(AppendJournalLine(path_, "four"));
-  EXPECT_EQ(ReadBytes(path_), "one\r\ntwo\r\nthree\r\nfour\r\n");
+  EXPECT_EQ(ReadBytes(path_), GetParam().after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, JournalAppendTable,
+    ::testing::Values(AppendCase{"", "four\r\n"}, AppendCase{"a\r\n", "a\r\nfour\r\n"},
+                      AppendCase{"\r\n\r\n", "\r\n\r\nfour\r\n"},
+                      // Hand-written: LF and CR ends, no final break.
+                      AppendCase{"one\ntwo\rthree", "one\r\ntwo\r\nthree\r\nfour\r\n"},
+                      AppendCase{"a", "a\r\nfour\r\n"}, AppendCase{"a\r\n\n", "a\r\n\r\nfour\r\n"},
+                      AppendCase{"a\r\r\n", "a\r\n\r\nfour\r\n"},
+                      AppendCase{"a\rb\r\n", "a\r\nb\r\nfour\r\n"},
+                      AppendCase{"a\n\r\n", "a\r\n\r\nfour\r\n"},
+                      AppendCase{"\na\r\n", "\r\na\r\nfour\r\n"},
+                      AppendCase{std::string("a\0b\r\n", 5), "a b\r\nfour\r\n"}));
 
 TEST_F(JournalTest, LineBreaksInsideALineCannotForgeLines) {
   EXPECT_TRUE(AppendJournalLine(path_, ArrivalLine("Eve\r\n   Fake", "stamp")));

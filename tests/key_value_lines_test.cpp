@@ -13,7 +13,9 @@ struct ReadCase {
   std::string value;  // ReadSetting with the fallback "D"
 };
 
-void PrintTo(const ReadCase& c, std::ostream* out) { *out << Visible(c.key) << " in " << VisibleLines(c.lines); }
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << Visible(c.key) << " in " << VisibleLines(c.lines);
+}
 
 class ReadSettingTable : public ::testing::TestWithParam<ReadCase> {};
 
@@ -33,8 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{{"TRUD=4"}, "trud=", -1, "D"},
                       ReadCase{{"timeri= 20 "}, "timeri=", 0, " 20 "},
                       ReadCase{{"seria="}, "seria=", 0, ""},
-                      ReadCase{{"  xtrud=7"}, "trud=", 0, "7"},
-                      ReadCase{{}, "seria=", -1, "D"},
+                      ReadCase{{"  xtrud=7"}, "trud=", 0, "7"}, ReadCase{{}, "seria=", -1, "D"},
                       ReadCase{{"seria=1", "", "seria=2", "[seria=]"}, "seria=", 3, "]"},
                       ReadCase{{"anything"}, "", -1, "D"}));
 
@@ -45,7 +46,9 @@ struct WriteCase {
   LineList after;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* out) { *out << Visible(c.key + c.value) << " into " << VisibleLines(c.before); }
+void PrintTo(const WriteCase& c, std::ostream* out) {
+  *out << Visible(c.key + c.value) << " into " << VisibleLines(c.before);
+}
 
 class WriteSettingTable : public ::testing::TestWithParam<WriteCase> {};
 
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, WriteSettingTable,
     ::testing::Values(
         WriteCase{{}, "trud=", "4", {"trud=4"}},
-        WriteCase{{"[A]", "strok=5", "", "strok=6"}, "strok=", "7", {"[A]", "strok=5", "", "strok=7"}},
+        WriteCase{
+            {"[A]", "strok=5", "", "strok=6"}, "strok=", "7", {"[A]", "strok=5", "", "strok=7"}},
         WriteCase{{"a", "b", "c"}, "seria=", "9", {"a", "b", "c", "seria=9"}},
         WriteCase{{"  # old strok=5 here"}, "strok=", "2", {"strok=2"}}));
 

@@ -35,22 +35,20 @@ TEST_P(SplitPathTable, SplitsAtTheLastSeparatorAndTheLastDotAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitPathTable,
-    ::testing::Values(
-        SplitCase{R"(C:\Games\Counter\История.txt)", R"(C:\Games\Counter)", "История", "txt",
-                  "История.txt"},
-        SplitCase{R"(C:/Games\Counter/История.txt)", R"(C:/Games\Counter)", "История", "txt",
-                  "История.txt"},
-        SplitCase{"/home/игрок/Программа.ini", "/home/игрок", "Программа", "ini",
-                  "Программа.ini"},
-        SplitCase{R"(C:\dir.old\readme)", R"(C:\dir.old)", "readme", "", "readme"},
-        SplitCase{R"(C:\dir\a.b.c)", R"(C:\dir)", "a.b", "c", "a.b.c"},
-        SplitCase{R"(C:\dir\.profile)", R"(C:\dir)", "", "profile", ".profile"},
-        SplitCase{R"(C:\dir\)", R"(C:\dir)", "", "", ""},
-        SplitCase{R"(C:\dir\file.)", R"(C:\dir)", "file", "", "file"},
-        SplitCase{R"(C:\dir\file..)", R"(C:\dir)", "file.", "", "file"},
-        SplitCase{"file.txt", "", "file", "txt", "file.txt"},
-        SplitCase{"/prog", "", "prog", "", "prog"},
-        SplitCase{"", "", "", "", ""}));
+    ::testing::Values(SplitCase{R"(C:\Games\Counter\История.txt)", R"(C:\Games\Counter)", "История",
+                                "txt", "История.txt"},
+                      SplitCase{R"(C:/Games\Counter/История.txt)", R"(C:/Games\Counter)", "История",
+                                "txt", "История.txt"},
+                      SplitCase{"/home/игрок/Программа.ini", "/home/игрок", "Программа", "ini",
+                                "Программа.ini"},
+                      SplitCase{R"(C:\dir.old\readme)", R"(C:\dir.old)", "readme", "", "readme"},
+                      SplitCase{R"(C:\dir\a.b.c)", R"(C:\dir)", "a.b", "c", "a.b.c"},
+                      SplitCase{R"(C:\dir\.profile)", R"(C:\dir)", "", "profile", ".profile"},
+                      SplitCase{R"(C:\dir\)", R"(C:\dir)", "", "", ""},
+                      SplitCase{R"(C:\dir\file.)", R"(C:\dir)", "file", "", "file"},
+                      SplitCase{R"(C:\dir\file..)", R"(C:\dir)", "file.", "", "file"},
+                      SplitCase{"file.txt", "", "file", "txt", "file.txt"},
+                      SplitCase{"/prog", "", "prog", "", "prog"}, SplitCase{"", "", "", "", ""}));
 
 struct LowerCase {
   std::string text;
@@ -65,15 +63,15 @@ TEST_P(LowerCase1251Table, LowersOnlyLatinAndTheBasicCyrillicCapitals) {
   EXPECT_EQ(LowerCase1251(GetParam().text), GetParam().lowered);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LowerCase1251Table,
-    ::testing::Values(LowerCase{"ABC xyz 09 @[`{", "abc xyz 09 @[`{"},
-                      LowerCase{Win1251("ИСТОРИЯ.TXT"), Win1251("история.txt")},
-                      LowerCase{Win1251("АЯ"), Win1251("ая")},
-                      // Ё and the other letters outside А-Я stay as they are.
-                      LowerCase{Win1251("ЁЂЃЄЅІЇЈ"), Win1251("ЁЂЃЄЅІЇЈ")},
-                      LowerCase{std::string("\xC0\xDF\xE0\xFF\xA8", 5),
-                                std::string("\xE0\xFF\xE0\xFF\xA8", 5)}));
+INSTANTIATE_TEST_SUITE_P(Texts, LowerCase1251Table,
+                         ::testing::Values(LowerCase{"ABC xyz 09 @[`{", "abc xyz 09 @[`{"},
+                                           LowerCase{Win1251("ИСТОРИЯ.TXT"),
+                                                     Win1251("история.txt")},
+                                           LowerCase{Win1251("АЯ"), Win1251("ая")},
+                                           // Ё and the other letters outside А-Я stay as they are.
+                                           LowerCase{Win1251("ЁЂЃЄЅІЇЈ"), Win1251("ЁЂЃЄЅІЇЈ")},
+                                           LowerCase{std::string("\xC0\xDF\xE0\xFF\xA8", 5),
+                                                     std::string("\xE0\xFF\xE0\xFF\xA8", 5)}));
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   const std::string exe = ExePath();

@@ -14,8 +14,9 @@ namespace {
 
 std::string SettingsBytes(const std::string& seria, const std::string& strok,
                           const std::string& timeri, const std::string& trud) {
-  return CrLfBytes({Win1251("[Программа: Счетовик]"), "", Win1251("[Настройки пользователя программы]"),
-                    "seria=" + seria, "strok=" + strok, "timeri=" + timeri, "trud=" + trud});
+  return CrLfBytes({Win1251("[Программа: Счетовик]"), "",
+                    Win1251("[Настройки пользователя программы]"), "seria=" + seria,
+                    "strok=" + strok, "timeri=" + timeri, "trud=" + trud});
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -45,7 +46,7 @@ TEST_F(SettingsFileTest, FirstStartLeavesTheSevenLinesAndAnEmptyJournal) {
 // --- the rebuild at start-up ---
 
 struct RebuildCase {
-  std::string old;  // the file before the start
+  std::string old;                  // the file before the start
   std::vector<std::string> values;  // seria, strok, timeri, trud as written back
 };
 
@@ -110,13 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
         StartValueCase{"seria=-x", {5, 5, 1500, 3}},  // rejected by the parser: the default
         StartValueCase{"strok=0", {5, 1, 1500, 3}}, StartValueCase{"strok=11", {5, 10, 1500, 3}},
         StartValueCase{"strok=7 rows", {5, 7, 1500, 3}},
-        StartValueCase{"strok=--", {5, 5, 1500, 3}},
-        StartValueCase{"timeri=5", {5, 5, 5, 3}}, StartValueCase{"timeri=20000", {5, 5, 20000, 3}},
-        StartValueCase{"timeri=0", {5, 5, 10, 3}}, StartValueCase{"timeri=-100", {5, 5, 10, 3}},
+        StartValueCase{"strok=--", {5, 5, 1500, 3}}, StartValueCase{"timeri=5", {5, 5, 5, 3}},
+        StartValueCase{"timeri=20000", {5, 5, 20000, 3}}, StartValueCase{"timeri=0", {5, 5, 10, 3}},
+        StartValueCase{"timeri=-100", {5, 5, 10, 3}},
         StartValueCase{"timeri=4294967295", {5, 5, 10, 3}},
         StartValueCase{"timeri=99999999999999999999", {5, 5, 1500, 3}},
         StartValueCase{"trud=1", {5, 5, 1500, 1}}, StartValueCase{"trud=0", {5, 5, 1500, 2}},
-        StartValueCase{"trud=256", {5, 5, 1500, 2}}, StartValueCase{"trud=200", {5, 5, 1500, 200}}));
+        StartValueCase{"trud=256", {5, 5, 1500, 2}},
+        StartValueCase{"trud=200", {5, 5, 1500, 200}}));
 
 // A settings file that is there but cannot be read keeps the player's values.
 TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
@@ -165,39 +167,40 @@ struct ApplyCase {
   GameParameters expected;
 };
 
-void PrintTo(const ApplyCase& c, std::ostream* out) { *out << "[" << c.seria << "][" << c.strok << "][" << c.timeri << "][" << c.trackBar << "]"; }
+void PrintTo(const ApplyCase& c, std::ostream* out) {
+  *out << "[" << c.seria << "][" << c.strok << "][" << c.timeri << "][" << c.trackBar << "]";
+}
 
 class ApplyTable : public ApplyTest, public ::testing::WithParamInterface<ApplyCase> {};
 
 TEST_P(ApplyTable, LimitsWritesAndJournals) {
   const ApplyCase& c = GetParam();
   const std::string journalBefore = ReadBytes(JournalPath());
-  const GameParameters p = settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar, JournalPath());
+  const GameParameters p =
+      settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar, JournalPath());
   EXPECT_EQ(p, c.expected);
-  const std::string expectedFile =
-      SettingsBytes(std::to_string(p.seria), std::to_string(p.strok), std::to_string(p.timeri),
-                    std::to_string(p.trud));
+  const std::string expectedFile = SettingsBytes(std::to_string(p.seria), std::to_string(p.strok),
+                                                 std::to_string(p.timeri), std::to_string(p.trud));
   EXPECT_EQ(ReadBytes(SettingsPath()), expectedFile);
   EXPECT_EQ(CrLfBytes(settings_.SettingsLines()), expectedFile);
   EXPECT_EQ(ReadBytes(JournalPath()), journalBefore + ParametersLine(p) + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entries, ApplyTable,
-    ::testing::Values(ApplyCase{"7", "3", "2000", 4, {7, 3, 2000, 4}},
-                      ApplyCase{"0", "5", "1500", 3, {1, 5, 1500, 3}},
-                      ApplyCase{"", "5", "1500", 3, {1, 5, 1500, 3}},
-                      ApplyCase{"256", "5", "1500", 3, {1, 5, 1500, 3}},
-                      ApplyCase{"25", "5", "1500", 3, {20, 5, 1500, 3}},
-                      ApplyCase{"-5", "5", "1500", 3, {20, 5, 1500, 3}},
-                      ApplyCase{"5", "11", "1500", 3, {5, 10, 1500, 3}},
-                      ApplyCase{"5", "-1", "1500", 3, {5, 10, 1500, 3}},
-                      ApplyCase{"5", "0", "5", 3, {5, 1, 10, 3}},
-                      ApplyCase{"5", "5", "-100", 3, {5, 5, 10, 3}},
-                      ApplyCase{"5", "5", "20000", 10, {5, 5, 10000, 10}},
-                      ApplyCase{"1 2", "x5", "1.500", 2, {12, 5, 1500, 2}},
-                      ApplyCase{"5", "5", "1500", 0, {5, 5, 1500, 2}},
-                      ApplyCase{"5", "5", "1500", 99, {5, 5, 1500, 10}}));
+INSTANTIATE_TEST_SUITE_P(Entries, ApplyTable,
+                         ::testing::Values(ApplyCase{"7", "3", "2000", 4, {7, 3, 2000, 4}},
+                                           ApplyCase{"0", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"256", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"25", "5", "1500", 3, {20, 5, 1500, 3}},
+                                           ApplyCase{"-5", "5", "1500", 3, {20, 5, 1500, 3}},
+                                           ApplyCase{"5", "11", "1500", 3, {5, 10, 1500, 3}},
+                                           ApplyCase{"5", "-1", "1500", 3, {5, 10, 1500, 3}},
+                                           ApplyCase{"5", "0", "5", 3, {5, 1, 10, 3}},
+                                           ApplyCase{"5", "5", "-100", 3, {5, 5, 10, 3}},
+                                           ApplyCase{"5", "5", "20000", 10, {5, 5, 10000, 10}},
+                                           ApplyCase{"1 2", "x5", "1.500", 2, {12, 5, 1500, 2}},
+                                           ApplyCase{"5", "5", "1500", 0, {5, 5, 1500, 2}},
+                                           ApplyCase{"5", "5", "1500", 99, {5, 5, 1500, 10}}));
 
 TEST_F(ApplyTest, ParametersLineHasTheExactForm) {
   settings_.ApplyParameters("7", "3", "2000", 4, JournalPath());

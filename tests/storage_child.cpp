@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[4]);
     WaitForEndOfInput();
     bool all = true;
-    for (int i = 0; i < count; ++i) all = AppendJournalLine(path, tag + " " + std::to_string(i)) && all;
+    for (int i = 0; i < count; ++i)
+      all = AppendJournalLine(path, tag + " " + std::to_string(i)) && all;
     return all ? 0 : 1;
   }
   if (mode == "hold" && argc == 4) {
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
   if ((mode == "save" || mode == "append-one") && argc == 4) {
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
-    const bool done = mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
+    const bool done =
+        mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
     return done ? 0 : 1;
   }
   if (mode == "attributes") {

@@ -50,21 +50,17 @@ TEST_P(AdmittedAttributeTable, AdmitsPlainFilesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, AdmittedAttributeTable,
-    ::testing::Values(AttributeCase{0x0001, true}, AttributeCase{0x0007, true},
-                      AttributeCase{0x0020, true}, AttributeCase{0x0021, true},
-                      AttributeCase{0x0027, true}, AttributeCase{0x0080, true},
-                      AttributeCase{0x0122, true}, AttributeCase{0x0800, true},
-                      AttributeCase{0x0826, true}, AttributeCase{0x2006, true},
-                      AttributeCase{0x2026, true}, AttributeCase{0x2822, true},
-                      AttributeCase{0x0000, false}, AttributeCase{0x0008, false},
-                      AttributeCase{0x0010, false}, AttributeCase{0x0030, false},
-                      AttributeCase{0x0040, false}, AttributeCase{0x0081, false},
-                      AttributeCase{0x0123, false}, AttributeCase{0x0801, false},
-                      AttributeCase{0x0827, false}, AttributeCase{0x2000, false},
-                      AttributeCase{0x2007, false}, AttributeCase{0x2027, false},
-                      AttributeCase{0x2823, false}, AttributeCase{0x4020, false},
-                      AttributeCase{0x0220, false}, AttributeCase{0x0420, false},
-                      AttributeCase{0x1020, false}));
+    ::testing::Values(
+        AttributeCase{0x0001, true}, AttributeCase{0x0007, true}, AttributeCase{0x0020, true},
+        AttributeCase{0x0021, true}, AttributeCase{0x0027, true}, AttributeCase{0x0080, true},
+        AttributeCase{0x0122, true}, AttributeCase{0x0800, true}, AttributeCase{0x0826, true},
+        AttributeCase{0x2006, true}, AttributeCase{0x2026, true}, AttributeCase{0x2822, true},
+        AttributeCase{0x0000, false}, AttributeCase{0x0008, false}, AttributeCase{0x0010, false},
+        AttributeCase{0x0030, false}, AttributeCase{0x0040, false}, AttributeCase{0x0081, false},
+        AttributeCase{0x0123, false}, AttributeCase{0x0801, false}, AttributeCase{0x0827, false},
+        AttributeCase{0x2000, false}, AttributeCase{0x2007, false}, AttributeCase{0x2027, false},
+        AttributeCase{0x2823, false}, AttributeCase{0x4020, false}, AttributeCase{0x0220, false},
+        AttributeCase{0x0420, false}, AttributeCase{0x1020, false}));
 
 // --- the existence test ---
 
@@ -138,13 +134,12 @@ TEST_P(LoadTextFileTable, SplitsAtCrLfAndAtLoneBreaks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LoadTextFileTable,
-    ::testing::Values(SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\rb\nc", {"a", "b", "c"}},
-                      SplitCase{"a\r\n", {"a"}}, SplitCase{"a\n\r", {"a", ""}},
-                      SplitCase{"a\r\n\r\n", {"a", ""}}, SplitCase{"\r\n", {""}},
-                      SplitCase{"\n\n\n", {"", "", ""}},
-                      SplitCase{"a\r\r\nb", {"a", "", "b"}},
-                      SplitCase{std::string("a\0b\r\n", 5), {"a b"}},
-                      SplitCase{"\xCC\xE0\xF8\xE0 :> 01.02.2024\r\n", {"\xCC\xE0\xF8\xE0 :> 01.02.2024"}}));
+    ::testing::Values(
+        SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\rb\nc", {"a", "b", "c"}},
+        SplitCase{"a\r\n", {"a"}}, SplitCase{"a\n\r", {"a", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
+        SplitCase{"\r\n", {""}}, SplitCase{"\n\n\n", {"", "", ""}},
+        SplitCase{"a\r\r\nb", {"a", "", "b"}}, SplitCase{std::string("a\0b\r\n", 5), {"a b"}},
+        SplitCase{"\xCC\xE0\xF8\xE0 :> 01.02.2024\r\n", {"\xCC\xE0\xF8\xE0 :> 01.02.2024"}}));
 
 struct JoinCase {
   LineList lines;
@@ -220,7 +215,8 @@ TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
 
 // Something that is not a plain file under the name is never replaced, and no attempt can
 // help, so none is paid for: the scripted generator has no draw to give.
-class NonFileUnderTheName : public TextFileStore, public ::testing::WithParamInterface<const char*> {
+class NonFileUnderTheName : public TextFileStore,
+                            public ::testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
     const std::string kind = GetParam();
@@ -299,9 +295,12 @@ struct HoldCase {
   bool succeeds;
 };
 
-void PrintTo(const HoldCase& c, std::ostream* out) { *out << (c.load ? "load" : "save") << " while " << c.hold << " hold"; }
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << (c.load ? "load" : "save") << " while " << c.hold << " hold";
+}
 
-class HeldByAnotherProcess : public TextFileStore, public ::testing::WithParamInterface<HoldCase> {};
+class HeldByAnotherProcess : public TextFileStore,
+                             public ::testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HeldByAnotherProcess, LoadSharesWithLoadsOnly) {
   const HoldCase& c = GetParam();
