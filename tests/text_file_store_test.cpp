@@ -200,6 +200,8 @@ TEST_F(TextFileStore, NamesDifferingInCaseOnlyLeadToTheSameFile) {
 TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   WriteBytes(path_, "old\r\n");
   ::chmod(path_.c_str(), 0640);
+  const uid_t owner = RunningAsRoot() ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(path_.c_str(), owner, static_cast<gid_t>(-1)), 0);
   const std::string link = folder_ / "link.txt";
   ::symlink(path_.c_str(), link.c_str());
 
@@ -209,6 +211,7 @@ TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   EXPECT_TRUE(S_ISLNK(status.st_mode));
   ASSERT_EQ(::stat(path_.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, owner);
   EXPECT_EQ(ReadBytes(path_), "new\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), (std::vector<std::string>{"link.txt", "Файл.txt"}));
 }
@@ -246,23 +249,49 @@ TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
 INSTANTIATE_TEST_SUITE_P(Kinds, NonFileUnderTheName,
                          ::testing::Values("folder", "fifo", "dangling link"));
 
-TEST_F(TextFileStore, ReadOnlyFileIsRefusedThoughTheFolderIsWritable) {
-  WriteBytes(path_, "old\r\n");
-  ::chmod(path_.c_str(), 0444);
+struct PermissionCase {
+  const char* what;
+  mode_t fileMode;
+  mode_t folderMode;
+  bool saved;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.what; }
+
+class PermissionTable : public TextFileStore,
+                        public ::testing::WithParamInterface<PermissionCase> {};
+
+// Run as an ordinary user (root may write any file): a file that user may not write is refused
+// even where the folder would let a new file take its name.
+TEST_P(PermissionTable, SavesOnlyWhatTheUserMayWrite) {
+  const PermissionCase& c = GetParam();
+  const std::string folder = folder_ / "sub";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  WriteBytes(path, "old\r\n");
   if (RunningAsRoot()) {
-    ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
   }
-  // Run as an ordinary user, who may create files in the folder but not write this one.
+  ::chmod(path.c_str(), c.fileMode);
+  ::chmod(folder.c_str(), c.folderMode);
   for (const char* mode : {"save", "append-one"}) {
-    ChildProcess child({mode, path_, "new"}, /*asNobody=*/true);
-    EXPECT_EQ(child.Wait(), 1) << mode;
+    ChildProcess child({mode, path, "new"}, /*asNobody=*/true);
+    EXPECT_EQ(child.Wait(), c.saved ? 0 : 1) << mode;
   }
-  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  ::chmod(folder.c_str(), 0777);
+  EXPECT_EQ(ReadBytes(path), c.saved ? "new\r\nnew\r\n" : "old\r\n");
   struct stat status;
-  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0444u);
-  EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, c.fileMode) << "permissions kept";
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, PermissionTable,
+                         ::testing::Values(PermissionCase{"writable file", 0640, 0755, true},
+                                           PermissionCase{"read-only file", 0444, 0755, false},
+                                           PermissionCase{"folder not writable", 0644, 0555,
+                                                          false}));
 
 TEST_F(TextFileStore, WriteThatFailsLeavesTheOldContent) {
   WriteBytes(path_, "old\r\n");
