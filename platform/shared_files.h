@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Every open here is a single attempt that never waits; the caller decides about retries.
 // Sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
