@@ -2,12 +2,14 @@
 #include "app/application.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
+#include "game/game_window.h"
+#include "storage/program_paths.h"
+#include "toolkit/input_dialog.h"
+#include "toolkit/random_generator.h"
 #include "resources/pictures.h"
 #include "toolkit/application_title.h"
 
-#include <QDialog>
 #include <QIcon>
-#include <QLabel>
 #include <QTimer>
 
 int main(int argc, char** argv) {
@@ -28,15 +30,9 @@ int main(int argc, char** argv) {
   // 3. The splash window Form1, the first and main window.
   TForm1 form1;
 
-  // 4. The game window Form2, hidden until the splash runs it.
-  // INTEGRATION POINT (game window): replace this stand-in with the game window, e.g.
-  //   TForm2 form2;            // its FormCreate loads the settings and the journal
-  //   form1.setGameWindow(&form2);
-  QDialog form2;
-  form2.setWindowTitle(ApplicationTitleText());
-  form2.resize(860, 400);
-  QLabel standInText(QString::fromUtf8("Игровое окно появится здесь. Закройте это окно."), &form2);
-  standInText.setGeometry(20, 20, 820, 40);
+  // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
+  //    settings file, makes sure the journal exists and reads the parameters.
+  TForm2 form2(ProgramFolder(), ProgramGenerator(), AskPlayerName);
   form1.setGameWindow(&form2);
 
   // 5. The three seconds of the splash count from here.

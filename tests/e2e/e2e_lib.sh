@@ -1,0 +1,127 @@
+# Helpers for the end-to-end tests: a private Xvfb display, a private copy of the game (its two
+# files live beside the executable) and xdotool steps that act like a player.
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d /tmp/schetovik-e2e.XXXXXX)
+XVFB_PID=
+GAME_PID=
+
+e2e_cleanup() {
+  [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -n "${DISPLAY:-}" ]] && command -v xwd >/dev/null; then
+    xwd -root -silent > "$E2E_TMP/failure.xwd" 2>/dev/null && echo "screen kept in $E2E_TMP" >&2
+  fi
+  exit 1
+}
+
+start_xvfb() {
+  exec 5>"$E2E_TMP/display"
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [[ -s "$E2E_TMP/display" ]] && break
+    sleep 0.05
+  done
+  [[ -s "$E2E_TMP/display" ]] || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
+  export QT_QPA_PLATFORM=xcb
+  setxkbmap us
+}
+
+# install_game <executable>: a folder of its own with the executable, ready for settings lines.
+install_game() {
+  GAME_DIR="$E2E_TMP/game"
+  mkdir -p "$GAME_DIR"
+  cp "$1" "$GAME_DIR/schetovik"
+}
+
+# write_settings <line>...: the settings file in Windows-1251 with CR LF line ends.
+write_settings() {
+  printf '%s\r\n' "$@" | iconv -f utf-8 -t cp1251 > "$GAME_DIR/Программа.ini"
+}
+
+start_game() {
+  "$GAME_DIR/schetovik" >"$E2E_TMP/game.log" 2>&1 &
+  GAME_PID=$!
+}
+
+journal() { iconv -f cp1251 -t utf-8 "$GAME_DIR/История.txt" | tr -d '\r'; }
+settings() { iconv -f cp1251 -t utf-8 "$GAME_DIR/Программа.ini" | tr -d '\r'; }
+
+# wait_window <exact title> [seconds]: prints the id of the visible window with that title.
+wait_window() {
+  local title=$1 seconds=${2:-10} id
+  for _ in $(seq $((seconds * 20))); do
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)
+    if [[ -n "$id" ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "no window \"$title\" within ${seconds}s"
+}
+
+wait_window_gone() {
+  local title=$1 seconds=${2:-10}
+  for _ in $(seq $((seconds * 20))); do
+    xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "window \"$title\" still open after ${seconds}s"
+}
+
+# keys <window> <key>...: focus the window and press the keys one after another.
+keys() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window"
+  xdotool key --delay 60 "$@"
+}
+
+type_text() {
+  local window=$1
+  shift
+  xdotool windowfocus --sync "$window"
+  xdotool type --delay 60 "$*"
+}
+
+# click_at <window> <x> <y>: a click at client coordinates of the window.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# wait_journal <text> [seconds]: waits until the journal holds a line with that text.
+wait_journal() {
+  local text=$1 seconds=${2:-10}
+  for _ in $(seq $((seconds * 10))); do
+    if [[ -f "$GAME_DIR/История.txt" ]] && journal | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  echo "journal:" >&2
+  journal >&2 || true
+  fail "the journal has no line with \"$text\""
+}
+
+# wait_exit [seconds]: the game ends by itself; its exit code must be 0.
+wait_exit() {
+  local seconds=${1:-10}
+  for _ in $(seq $((seconds * 20))); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      local status=0
+      wait "$GAME_PID" || status=$?
+      GAME_PID=
+      [[ $status -eq 0 ]] || fail "the game ended with status $status"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the game did not end within ${seconds}s"
+}
