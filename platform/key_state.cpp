@@ -166,6 +166,9 @@ void KeyStateTracker::Note(const QKeyEvent& event, bool pressed) {
 
 bool KeyStateTracker::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    // A key that triggers a shortcut is offered as ShortcutOverride and may never arrive as a
+    // KeyPress; it is down all the same.
+    case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
       Note(static_cast<const QKeyEvent&>(*event), true);
       break;

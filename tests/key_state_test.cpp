@@ -136,6 +136,14 @@ TEST_F(KeyStateTrackerTest, KeysAreHeldIndependently) {
   EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::G));
 }
 
+TEST_F(KeyStateTrackerTest, AKeyTakenByAShortcutIsHeldAllTheSame) {
+  // A shortcut consumes the press after ShortcutOverride; only the release follows.
+  Send(QEvent::ShortcutOverride, Qt::Key_5);
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::Digit5));
+  Release(Qt::Key_5);
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Digit5));
+}
+
 TEST_F(KeyStateTrackerTest, AutoRepeatDoesNotLetGo) {
   Press(Qt::Key_K);
   Send(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, /*autoRepeat=*/true);
