@@ -112,7 +112,9 @@ TEST_P(GenerateFieldExtremes, KeepsTheShapeOfTheGame) {
       rowsWithCubes += any ? 1 : 0;
     }
     EXPECT_LE(rowsWithCubes, strok);
-    if (c.cubesPerSeries >= 0) EXPECT_EQ(CubesInSeries(field, series), c.cubesPerSeries);
+    if (c.cubesPerSeries >= 0) {
+      EXPECT_EQ(CubesInSeries(field, series), c.cubesPerSeries);
+    }
   }
 }
 

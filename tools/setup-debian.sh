@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core
+  libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
 )
 
