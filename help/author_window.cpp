@@ -1,5 +1,7 @@
 #include "help/author_window.h"
 
+#include "resources/pictures.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -101,7 +103,7 @@ std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& k
   self.closeTimer_ = new QTimer(window.get());
   self.closeTimer_->setTimerType(Qt::PreciseTimer);
 
-  const QPixmap picture(QStringLiteral(":/pictures/portrait.bmp"));
+  const QPixmap picture(kPortraitPicture);
   // The portrait's size fixes the window's height; without the picture the place stays blank.
   const QSize portraitSize =
       picture.isNull() ? QSize(kPortraitWidth, kPortraitHeight) : picture.size();

@@ -1,6 +1,7 @@
 #include "help/help_window.h"
 
 #include "help/help_text.h"
+#include "resources/pictures.h"
 #include "toolkit/application_title.h"
 #include "toolkit/win1251.h"
 
@@ -22,7 +23,7 @@ TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
 
   Image1 = new QLabel(this);
   Image1->setGeometry(8, 8, 80, 100);
-  const QPixmap picture(QStringLiteral(":/pictures/help.bmp"));
+  const QPixmap picture(kHelpPicture);
   if (!picture.isNull()) {
     Image1->setPixmap(picture);
     Image1->resize(picture.size());  // the image sizes itself to its picture

@@ -55,6 +55,7 @@ TEST(AuthorWindow, Geometry) {
 
   const int portraitLeft = clientWidth - 205;
   EXPECT_EQ(window->Portrait()->geometry(), QRect(portraitLeft, 0, 205, 256));
+  EXPECT_EQ(window->Portrait()->pixmap().size(), QSize(205, 256));
   // Top: 256 - 25 - 10.
   EXPECT_EQ(window->CloseButton()->geometry(), QRect(portraitLeft / 2 - 50, 221, 100, 25));
   EXPECT_EQ(window->BioText()->geometry(), QRect(8, 8, portraitLeft - 16, 221 - 16));

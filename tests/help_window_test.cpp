@@ -103,7 +103,8 @@ TEST(HelpWindow, ControlsAsDesigned) {
   EXPECT_TRUE(form.Memo1->font().bold());
   EXPECT_EQ(form.Memo1->font().pixelSize(), 16);
   EXPECT_EQ(form.font().pixelSize(), 11);
-  EXPECT_EQ(form.Image1->pos(), QPoint(8, 8));
+  EXPECT_EQ(form.Image1->geometry(), QRect(8, 8, 80, 100));
+  EXPECT_EQ(form.Image1->pixmap().size(), QSize(80, 100));
   EXPECT_EQ(form.Button1->geometry(), QRect(8, 368, 81, 25));
   EXPECT_EQ(form.Button1->text(), QStringLiteral("Понятно!"));
   EXPECT_EQ(form.Button1->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
