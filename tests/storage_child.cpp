@@ -1,0 +1,88 @@
+// Runs storage routines in a process of its own, for the tests that need a second copy of the
+// program: one that saves until it is killed, appends alongside another, or holds a file.
+#include "platform/folder_entries.h"
+#include "platform/shared_files.h"
+#include "storage/history_journal.h"
+#include "storage/text_file_store.h"
+#include "toolkit/random_generator.h"
+
+#include "tests/storage_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Pauses of 0 ms, so that 300 failed attempts take no time.
+class NoPauses final : public RandomGenerator {
+ public:
+  int draw(int) override { return 0; }
+};
+
+void Signal(char byte) {
+  if (::write(1, &byte, 1) != 1) ::_exit(3);
+}
+
+void WaitForEndOfInput() {
+  char byte;
+  while (::read(0, &byte, 1) > 0) {
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const std::string mode = argv[1];
+  const std::string path = argv[2];
+
+  if (mode == "save-loop") {
+    const LineList a = AlternatingContent('A'), b = AlternatingContent('B');
+    if (!SaveTextFile(b, path)) return 1;
+    Signal('r');
+    for (;;) {
+      SaveTextFile(a, path);
+      SaveTextFile(b, path);
+    }
+  }
+  if (mode == "append" && argc == 5) {
+    const std::string tag = argv[3];
+    const int count = std::atoi(argv[4]);
+    WaitForEndOfInput();
+    bool all = true;
+    for (int i = 0; i < count; ++i)
+      all = AppendJournalLine(path, tag + " " + std::to_string(i)) && all;
+    return all ? 0 : 1;
+  }
+  if (mode == "hold" && argc == 4) {
+    const bool exclusive = std::strcmp(argv[3], "exclusive") == 0;
+    std::unique_ptr<LoadingFile> loading;
+    std::unique_ptr<SavingFile> saving;
+    while (!loading && !saving) {
+      if (exclusive) {
+        saving = SavingFile::Open(path);
+      } else {
+        loading = LoadingFile::Open(path);
+      }
+    }
+    Signal('r');
+    WaitForEndOfInput();
+    return 0;
+  }
+  if ((mode == "save" || mode == "append-one") && argc == 4) {
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    const bool done =
+        mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
+    return done ? 0 : 1;
+  }
+  if (mode == "attributes") {
+    std::vector<FolderEntry> entries;
+    if (!ReadFolderEntries(path, entries)) return 1;
+    for (const auto& entry : entries) std::printf("%s\t%x\n", entry.name.c_str(), entry.attributes);
+    return 0;
+  }
+  return 2;
+}
