@@ -1,0 +1,129 @@
+#include "storage/parameters_dialog.h"
+
+#include "toolkit/win1251.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include <utility>
+
+namespace {
+
+QLabel* MakeLabel(QWidget* parent, const char* utf8, int left, int top, int width, int height) {
+  auto* label = new QLabel(QString::fromUtf8(utf8), parent);
+  label->setGeometry(left, top, width, height);
+  return label;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, int top) {
+  auto* edit = new QLineEdit(parent);
+  edit->setGeometry(280, top, 33, 21);
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* utf8, int left) {
+  auto* button = new QPushButton(QString::fromUtf8(utf8), parent);
+  button->setGeometry(left, 152, 75, 25);
+  return button;
+}
+
+}  // namespace
+
+TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string historyPath,
+               QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      parameters_(parameters),
+      settings_(settings),
+      historyPath_(std::move(historyPath)) {
+  setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
+  setFixedSize(320, 203);
+  QFont formFont = font();
+  formFont.setPixelSize(11);  // 8 pt at 96 dpi
+  setFont(formFont);
+
+  Label1 = MakeLabel(this, "Количество серий (показов с кубиками):", 64, 8, 207, 13);
+  Edit1 = MakeEdit(this, 8);
+  Label2 = MakeLabel(this, "Количество строк в каждой серии:", 96, 32, 177, 13);
+  Edit2 = MakeEdit(this, 32);
+  Label3 = MakeLabel(this, "Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
+  Edit3 = MakeEdit(this, 56);
+  Label4 =
+      MakeLabel(this, "Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
+
+  TrackBar1 = new QSlider(Qt::Horizontal, this);
+  TrackBar1->setGeometry(8, 96, 305, 33);
+  TrackBar1->setRange(ParameterLimits::kTrudMin, ParameterLimits::kTrudMax);
+  TrackBar1->setValue(ParameterLimits::kTrudMin);
+  TrackBar1->setSingleStep(1);
+  TrackBar1->setPageStep(2);
+  TrackBar1->setTickInterval(1);
+  TrackBar1->setTickPosition(QSlider::TicksBelow);
+
+  Label5 = MakeLabel(this, "сложнее (больше кубиков)", 8, 128, 135, 13);
+  Label6 = MakeLabel(this, "легче (меньше кубиков)", 192, 128, 121, 13);
+
+  Button1 = MakeButton(this, "OK", 32);
+  Button1->setDefault(true);
+  Button2 = MakeButton(this, "Отмена", 120);
+  Button3 = MakeButton(this, "Применить", 208);
+  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+
+  Label8 = MakeLabel(this, "В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
+  QPalette warning = Label8->palette();
+  warning.setColor(QPalette::WindowText, Qt::red);
+  Label8->setPalette(warning);
+
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button3);
+  setTabOrder(Button3, Edit1);
+  setTabOrder(Edit1, Edit2);
+  setTabOrder(Edit2, Edit3);
+  setTabOrder(Edit3, TrackBar1);
+}
+
+void TForm3::FormShow() {
+  Edit1->setText(QString::number(parameters_.seria));
+  Edit2->setText(QString::number(parameters_.strok));
+  Edit3->setText(QString::number(parameters_.timeri));
+  TrackBar1->setValue(parameters_.trud);  // a value outside 2..10 shows at the nearer end
+}
+
+void TForm3::Button3Click() {
+  parameters_ =
+      settings_.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
+                                ToWin1251(Edit3->text()), TrackBar1->value(), historyPath_);
+}
+
+void TForm3::Button1Click() {
+  Button3Click();  // a rejected entry leaves the dialog open
+  Button2Click();
+}
+
+void TForm3::Button2Click() { close(); }
+
+void TForm3::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) {
+    FormShow();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      move(screen->availableGeometry().center() - rect().center());
+    }
+  }
+  QDialog::showEvent(event);
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+  // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
