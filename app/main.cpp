@@ -3,14 +3,21 @@
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "game/game_window.h"
+#include "help/author_window.h"
+#include "help/help_window.h"
+#include "platform/key_state.h"
+#include "resources/pictures.h"
+#include "storage/parameters_dialog.h"
 #include "storage/program_paths.h"
+#include "toolkit/application_title.h"
 #include "toolkit/input_dialog.h"
 #include "toolkit/random_generator.h"
-#include "resources/pictures.h"
-#include "toolkit/application_title.h"
 
 #include <QIcon>
+#include <QPushButton>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv) {
   // 1. The application object; the widget layer is ready from here on.
@@ -19,9 +26,10 @@ int main(int argc, char** argv) {
 
   // Start-up effects, before any window exists: hint pause, random generator, error mode.
   ApplyStartupEffects(app);
-  // INTEGRATION POINT (author-window watcher): create the watcher here, after the start-up
-  // effects and before the first window, and keep it until main returns, e.g.
-  //   const auto watcher = CreateWatcher();
+  // The author-window watcher listens from here to the end, in every window of the program;
+  // the key states it reads are kept from the key events of our own windows.
+  KeyStateTracker keyStates;
+  const std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keyStates);
 
   // 2. The title: the caption of the error boxes (window captions read it from
   //    toolkit/application_title.h).
@@ -39,11 +47,11 @@ int main(int argc, char** argv) {
   form1.Timer1->start();
 
   // 6. The parameters dialog Form3 and the help window Form4, both hidden.
-  // INTEGRATION POINT (parameters dialog and help window): create them here, in this order,
-  //   after Form2 (the help text reads the caption of Form2's check button), e.g.
-  //   TForm3 form3;
-  //   TForm4 form4;
-  //   and hand them to the game window if it needs them.
+  //    The help text names the game window's check button, so Form4 comes after Form2.
+  TForm3 form3(form2.parameters(), form2.settings(), form2.historyPath());
+  TForm4 form4(form2.Button1->text());
+  form2.setParametersDialog(&form3);
+  form2.setHelpWindow(&form4);
 
   // 7. The main loop; it shows the splash and ends when the splash's fade is over.
   form1.show();

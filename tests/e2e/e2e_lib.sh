@@ -15,6 +15,10 @@ trap e2e_cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  if [[ -s "$E2E_TMP/game.log" ]]; then
+    echo "--- the game printed:" >&2
+    cat "$E2E_TMP/game.log" >&2
+  fi
   if [[ -n "${DISPLAY:-}" ]] && command -v xwd >/dev/null; then
     xwd -root -silent > "$E2E_TMP/failure.xwd" 2>/dev/null && echo "screen kept in $E2E_TMP" >&2
   fi
