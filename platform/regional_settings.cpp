@@ -13,7 +13,8 @@ char RegionalTimeSeparator() {
   char separator = ':';
   // The separator is whatever literal follows the hour directive, as in "%H:%M:%S" or "%H.%M".
   for (std::size_t i = 0; i + 2 < format.size(); ++i) {
-    if (format[i] == '%' && std::string_view("HIkl").find(format[i + 1]) != std::string_view::npos) {
+    if (format[i] == '%' &&
+        std::string_view("HIkl").find(format[i + 1]) != std::string_view::npos) {
       const char next = format[i + 2];
       if (next != '%' && next != ' ') separator = next;
       break;

@@ -14,15 +14,16 @@ struct ParseCase {
 class StrToIntDigitsTable : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(StrToIntDigitsTable, ReadsLeniently) {
-  EXPECT_EQ(StrToIntDigits(GetParam().text), GetParam().expected) << "text: [" << GetParam().text << "]";
+  EXPECT_EQ(StrToIntDigits(GetParam().text), GetParam().expected)
+      << "text: [" << GetParam().text << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, StrToIntDigitsTable,
-    ::testing::Values(ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"-", 0},
-                      ParseCase{"-5", -5}, ParseCase{"--5", -5}, ParseCase{"5-", 5},
-                      ParseCase{"a-5", 5}, ParseCase{" -5", 5}, ParseCase{"1 234", 1234},
-                      ParseCase{"12.7", 127}, ParseCase{"-12a3", -123}, ParseCase{"007", 7},
+    ::testing::Values(ParseCase{"", 0}, ParseCase{"abc", 0}, ParseCase{"-", 0}, ParseCase{"-5", -5},
+                      ParseCase{"--5", -5}, ParseCase{"5-", 5}, ParseCase{"a-5", 5},
+                      ParseCase{" -5", 5}, ParseCase{"1 234", 1234}, ParseCase{"12.7", 127},
+                      ParseCase{"-12a3", -123}, ParseCase{"007", 7},
                       ParseCase{"2147483647", 2147483647}, ParseCase{"2147483648", INT32_MIN},
                       ParseCase{"4294967295", -1}, ParseCase{"4294967296", 0},
                       ParseCase{"9223372036854775807", -1}, ParseCase{"-9223372036854775808", 0},
@@ -46,12 +47,11 @@ TEST_P(StrToIntDigitsRejects, NamesTheCleanedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, StrToIntDigitsRejects,
-    ::testing::Values(RejectCase{"-x", "'-' is not a valid integer value"},
-                      RejectCase{"--", "'-' is not a valid integer value"},
-                      RejectCase{"9223372036854775808",
-                                 "'9223372036854775808' is not a valid integer value"},
-                      RejectCase{"-9223372036854775809",
-                                 "'-9223372036854775809' is not a valid integer value"}));
+    ::testing::Values(
+        RejectCase{"-x", "'-' is not a valid integer value"},
+        RejectCase{"--", "'-' is not a valid integer value"},
+        RejectCase{"9223372036854775808", "'9223372036854775808' is not a valid integer value"},
+        RejectCase{"-9223372036854775809", "'-9223372036854775809' is not a valid integer value"}));
 
 TEST(FormatStamp, WritesDayMonthYearAndTimeWithTheSeparator) {
   const QDateTime morning(QDate(2024, 3, 5), QTime(7, 8, 9, 999));
@@ -100,7 +100,7 @@ TEST_P(TrimSpacesTable, RemovesOnlyOuterBlanks) {
 INSTANTIATE_TEST_SUITE_P(Cases, TrimSpacesTable,
                          ::testing::Values(TrimCase{"", ""}, TrimCase{"    ", ""},
                                            TrimCase{"  abc  ", "abc"}, TrimCase{"a  b", "a  b"},
-                                           TrimCase{"\t  x ", "\t  x"},
-                                           TrimCase{" x\r\n", "x\r\n"}, TrimCase{"x", "x"}));
+                                           TrimCase{"\t  x ", "\t  x"}, TrimCase{" x\r\n", "x\r\n"},
+                                           TrimCase{"x", "x"}));
 
 }  // namespace
