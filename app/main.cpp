@@ -10,6 +10,7 @@
 #include "storage/parameters_dialog.h"
 #include "storage/program_paths.h"
 #include "toolkit/application_title.h"
+#include "toolkit/form_font.h"
 #include "toolkit/input_dialog.h"
 #include "toolkit/random_generator.h"
 
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   // 1. The application object; the widget layer is ready from here on.
   SchetovikApplication app(argc, argv);
   app.setWindowIcon(QIcon(kIconPicture));
+  // The toolkit's default font, which the windows built at run time (the name prompt, the
+  // author window) and message boxes use.
+  QApplication::setFont(FormFont(11));
 
   // Start-up effects, before any window exists: hint pause, random generator, error mode.
   ApplyStartupEffects(app);

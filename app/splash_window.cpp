@@ -3,6 +3,7 @@
 #include "platform/window_compositing.h"
 #include "resources/pictures.h"
 #include "toolkit/application_title.h"
+#include "toolkit/form_font.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -54,11 +55,9 @@ TForm1::TForm1(QWidget* parent)
 
   Label1->setGeometry(8, 160, 384, 37);
   Label1->setText(QString::fromUtf8("Программа закрывается..."));
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);  // any plain sans-serif where that family is missing
-  font.setPixelSize(32);
-  // Our sans-serif is wider than the one the notice was laid out for: narrow it until the
-  // whole notice fits the label instead of being cut off.
+  QFont font = FormFont(32);
+  // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
+  // instead of being cut off.
   for (int stretch = 100; stretch > 50; stretch -= 2) {
     font.setStretch(stretch);
     if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;

@@ -1,7 +1,7 @@
 // How steadily the game window's timer paces the series, and what painting a full field costs.
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
-#include "game/form_font.h"
+#include "toolkit/form_font.h"
 #include "game/game_window.h"
 #include "toolkit/random_generator.h"
 #include "toolkit/win1251.h"

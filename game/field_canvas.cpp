@@ -1,6 +1,6 @@
 #include "game/field_canvas.h"
 
-#include "game/form_font.h"
+#include "toolkit/form_font.h"
 #include "toolkit/win1251.h"
 
 #include <QFontMetrics>
@@ -13,6 +13,8 @@
 FieldCanvas::FieldCanvas(QWidget* parent) : QWidget(parent) {
   // The surface paints every pixel itself; Qt need not clear underneath.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The label's own font, the form's "MS Sans Serif"; texts on the field take its family.
+  setFont(FormFont(11));
   canvasFont_ = font();
   MatchSurface();
 }
@@ -59,9 +61,14 @@ void FieldCanvas::TextOut(int x, int y, const std::string& text) {
   QPainter painter(&image_);
   painter.setFont(canvasFont_);
   const QFontMetrics metrics = painter.fontMetrics();
-  painter.fillRect(QRect(x, y, metrics.horizontalAdvance(shown), metrics.height()), brushColor_);
+  const QPoint baseline(x, y + metrics.ascent());
+  const QRect cell(x, y, metrics.horizontalAdvance(shown), metrics.height());
+  painter.fillRect(cell, brushColor_);
+  // The glyphs stay inside their box: the smoothed edge of a letter that overhangs it would
+  // otherwise darken a little more with every redraw of the same text.
+  painter.setClipRect(cell);
   painter.setPen(fontColor_);
-  painter.drawText(QPoint(x, y + metrics.ascent()), shown);
+  painter.drawText(baseline, shown);
   update();
 }
 

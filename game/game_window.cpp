@@ -2,7 +2,7 @@
 
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
-#include "game/form_font.h"
+#include "toolkit/form_font.h"
 #include "storage/history_journal.h"
 #include "toolkit/application_title.h"
 #include "toolkit/text_helpers.h"

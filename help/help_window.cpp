@@ -3,6 +3,7 @@
 #include "help/help_text.h"
 #include "resources/pictures.h"
 #include "toolkit/application_title.h"
+#include "toolkit/form_font.h"
 #include "toolkit/win1251.h"
 
 #include <QGuiApplication>
@@ -17,9 +18,7 @@ TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setFixedSize(500, 399);
-  QFont formFont = font();
-  formFont.setPixelSize(11);
-  setFont(formFont);
+  setFont(FormFont(11));
 
   Image1 = new QLabel(this);
   Image1->setGeometry(8, 8, 80, 100);
@@ -38,10 +37,7 @@ TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
   Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QFont memoFont = formFont;
-  memoFont.setPixelSize(16);
-  memoFont.setBold(true);
-  Memo1->setFont(memoFont);
+  Memo1->setFont(FormFont(16, true));
 
   Button1 = new QPushButton(QStringLiteral("Понятно!"), this);
   Button1->setGeometry(8, 368, 81, 25);

@@ -1,5 +1,6 @@
 #include "storage/parameters_dialog.h"
 
+#include "toolkit/form_font.h"
 #include "toolkit/win1251.h"
 
 #include <QGuiApplication>
@@ -43,9 +44,7 @@ TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string h
       historyPath_(std::move(historyPath)) {
   setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
   setFixedSize(320, 203);
-  QFont formFont = font();
-  formFont.setPixelSize(11);  // 8 pt at 96 dpi
-  setFont(formFont);
+  setFont(FormFont(11));  // 8 pt at 96 dpi
 
   Label1 = MakeLabel(this, "Количество серий (показов с кубиками):", 64, 8, 207, 13);
   Edit1 = MakeEdit(this, 8);

@@ -1,7 +1,7 @@
 #include "game/field_painting.h"
 
 #include "game/field_canvas.h"
-#include "game/form_font.h"
+#include "toolkit/form_font.h"
 #include "toolkit/win1251.h"
 
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "game/form_font.h"
+#include "toolkit/form_font.h"
 
 #include <QStringList>
 
@@ -10,7 +10,8 @@ int PointsToPixels(int points) {
 
 QFont FormFont(int pixelSize, bool bold) {
   QFont font;
-  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+  font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                    QStringLiteral("DejaVu Sans")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(pixelSize);
   font.setBold(bold);
