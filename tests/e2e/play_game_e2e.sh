@@ -21,8 +21,9 @@ wait_journal "Masha :> "
 
 game=$(wait_window "Счетовик")
 keys "$game" F2
-# Two series of 300 ms, then the field is cleared and the answer panel opens.
-sleep 1.5
+# Two series of 300 ms, then the field is cleared and the answer panel opens (after about 0.7 s;
+# the margin is for a loaded machine).
+sleep 2.5
 type_text "$game" "$answer"
 keys "$game" Return
 wait_journal "$expected" 10
