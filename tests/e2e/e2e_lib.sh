@@ -94,7 +94,7 @@ type_text() {
   local window=$1
   shift
   xdotool windowfocus --sync "$window"
-  xdotool type --delay 60 "$*"
+  xdotool type --delay 60 -- "$*"
 }
 
 # click_at <window> <x> <y>: a click at client coordinates of the window.
