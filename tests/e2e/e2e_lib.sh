@@ -8,7 +8,13 @@ GAME_PID=
 
 e2e_cleanup() {
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  # Wait for the server to be gone: one that is still shutting down when the next test starts
+  # its own on the same display number removes the new server's socket, and the next game then
+  # cannot connect.
+  if [[ -n "$XVFB_PID" ]]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
