@@ -1,8 +1,8 @@
 // How steadily the game window's timer paces the series, and what painting a full field costs.
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
-#include "toolkit/form_font.h"
 #include "game/game_window.h"
+#include "toolkit/form_font.h"
 #include "toolkit/random_generator.h"
 #include "toolkit/win1251.h"
 

@@ -2,9 +2,9 @@
 
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
-#include "toolkit/form_font.h"
 #include "storage/history_journal.h"
 #include "toolkit/application_title.h"
+#include "toolkit/form_font.h"
 #include "toolkit/text_helpers.h"
 #include "toolkit/win1251.h"
 
