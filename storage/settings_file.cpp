@@ -72,13 +72,10 @@ GameParameters SettingsFile::ReadGameParameters() const {
   // Values outside what the game can play go to the nearest limit of the dialog; values the
   // game can play stay as the player wrote them, even outside the dialog's limits.
   GameParameters parameters;
-  parameters.seria = Low8(StoredNumber(lines_, kSeria));
-  if (parameters.seria < ParameterLimits::kSeriaMin) parameters.seria = ParameterLimits::kSeriaMin;
-  if (parameters.seria > ParameterLimits::kSeriaMax) parameters.seria = ParameterLimits::kSeriaMax;
-
-  parameters.strok = Low8(StoredNumber(lines_, kStrok));
-  if (parameters.strok < ParameterLimits::kStrokMin) parameters.strok = ParameterLimits::kStrokMin;
-  if (parameters.strok > ParameterLimits::kStrokMax) parameters.strok = ParameterLimits::kStrokMax;
+  parameters.seria = static_cast<std::uint8_t>(std::clamp<int>(
+      Low8(StoredNumber(lines_, kSeria)), ParameterLimits::kSeriaMin, ParameterLimits::kSeriaMax));
+  parameters.strok = static_cast<std::uint8_t>(std::clamp<int>(
+      Low8(StoredNumber(lines_, kStrok)), ParameterLimits::kStrokMin, ParameterLimits::kStrokMax));
 
   // A delay of 0 or less would stop the game timer.
   parameters.timeri = StoredNumber(lines_, kTimeri);

@@ -39,8 +39,8 @@ TEST(Case1251, AgreesWithUnicodeWithinThePage) {
       const bool representable = encoded.size() == 1 && (encoded != "?" || mapped == "?");
       return representable ? encoded[0] : byte;
     };
-    EXPECT_EQ(UpperCase1251(byte), expect(decoded.toUpper())) << "byte " << b;
-    EXPECT_EQ(LowerCase1251(byte), expect(decoded.toLower())) << "byte " << b;
+    EXPECT_EQ(CharUpper1251(byte), expect(decoded.toUpper())) << "byte " << b;
+    EXPECT_EQ(CharLower1251(byte), expect(decoded.toLower())) << "byte " << b;
     const QChar ch = decoded.at(0);
     const bool alphabetLetter = ch.isLetter() && (ch.script() == QChar::Script_Latin ||
                                                   ch.script() == QChar::Script_Cyrillic);
@@ -53,9 +53,9 @@ TEST(Case1251, CyrillicPairsOfThePage) {
   const std::string upper = Win1251("АБВЯЁЎЄЇІҐЂЃЉЊЌЋЏЈЅ");
   ASSERT_EQ(lower.size(), upper.size());
   for (std::size_t i = 0; i < lower.size(); ++i) {
-    EXPECT_EQ(UpperCase1251(lower[i]), upper[i]) << "pair " << i;
-    EXPECT_EQ(LowerCase1251(upper[i]), lower[i]) << "pair " << i;
-    EXPECT_EQ(UpperCase1251(upper[i]), upper[i]) << "pair " << i;
+    EXPECT_EQ(CharUpper1251(lower[i]), upper[i]) << "pair " << i;
+    EXPECT_EQ(CharLower1251(upper[i]), lower[i]) << "pair " << i;
+    EXPECT_EQ(CharUpper1251(upper[i]), upper[i]) << "pair " << i;
   }
 }
 

@@ -56,12 +56,12 @@ bool IsControl(char c) { return Byte(c) < 0x20 || Byte(c) == 0x7F; }
 
 }  // namespace
 
-char UpperCase1251(char c) { return static_cast<char>(kCase.upper[Byte(c)]); }
+char CharUpper1251(char c) { return static_cast<char>(kCase.upper[Byte(c)]); }
 
-char LowerCase1251(char c) { return static_cast<char>(kCase.lower[Byte(c)]); }
+char CharLower1251(char c) { return static_cast<char>(kCase.lower[Byte(c)]); }
 
 // Every letter of both alphabets in the page has a case partner, and nothing else has one.
-bool IsLetter1251(char c) { return UpperCase1251(c) != LowerCase1251(c); }
+bool IsLetter1251(char c) { return CharUpper1251(c) != CharLower1251(c); }
 
 EditMask::EditMask(std::string_view mask) {
   CaseRule caseRule = CaseRule::Keep;
@@ -139,9 +139,9 @@ bool EditMask::Accepts(int pos, char c) const {
 char EditMask::Shape(int pos, char c) const {
   switch (At(pos).caseRule) {
     case CaseRule::Upper:
-      return UpperCase1251(c);
+      return CharUpper1251(c);
     case CaseRule::Lower:
-      return LowerCase1251(c);
+      return CharLower1251(c);
     case CaseRule::Keep:
       break;
   }

@@ -9,9 +9,10 @@
 
 // Letter case by the rules of the Windows-1251 page: ASCII and every Cyrillic pair of the page
 // (а-я/А-Я, ё/Ё, ў/Ў, є/Є, ї/Ї, і/І, ґ/Ґ, ђ/Ђ, ѓ/Ѓ, љ/Љ, њ/Њ, ќ/Ќ, ћ/Ћ, џ/Џ, ј/Ј, ѕ/Ѕ).
-// Every other byte is returned unchanged.
-char UpperCase1251(char c);
-char LowerCase1251(char c);
+// Every other byte is returned unchanged. (Names differ from the file store's LowerCase1251 on
+// purpose: that one lowers only A-Z and А-Я, as file names are compared.)
+char CharUpper1251(char c);
+char CharLower1251(char c);
 // A letter of the Latin or the Cyrillic alphabet.
 bool IsLetter1251(char c);
 
