@@ -17,6 +17,6 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_P
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake --build "$build" -j"$(nproc)"
 rm -rf "$build/packages"
-(cd "$build" && cpack)
+cpack --config "$build/CPackConfig.cmake" -B "$build/packages"
 echo "Packages:"
 ls -1 "$build"/packages/*.deb "$build"/packages/*.tar.gz
