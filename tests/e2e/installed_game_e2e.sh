@@ -6,6 +6,7 @@
 # both files must appear in the user's data folder, the journal holding the arrival line.
 # Usage: installed_game_e2e.sh <cmake> <build folder> <application id>
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/private_display.sh"
 
 cmake_command=$1
 build=$2
@@ -61,7 +62,7 @@ mkdir -m 0700 "$home"
 chown "$nobody:$nobody" "$home"
 GAME_DIR=$home/.local/share/schetovik
 
-start_xvfb
+start_private_xvfb
 # As a desktop would start it: no QT_QPA_PLATFORM of ours, a clean environment.
 setpriv --reuid=$nobody --regid=$nobody --clear-groups \
   env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 "$root$exe" \

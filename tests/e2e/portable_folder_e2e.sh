@@ -4,6 +4,7 @@
 # and gives a name; both files must appear beside the executable, none in the data folder.
 # Usage: portable_folder_e2e.sh <cpack> <build folder>
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/private_display.sh"
 
 cpack_command=$1
 build=$2
@@ -26,7 +27,7 @@ as_nobody tar xzf "$archive" -C "$home" || fail "nobody could not unpack the arc
 exe=$(find "$home" -name schetovik -type f)
 GAME_DIR=$(dirname "$exe")
 
-start_xvfb
+start_private_xvfb
 as_nobody env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 "$exe" \
   >"$E2E_TMP/game.log" 2>&1 &
 GAME_PID=$!
