@@ -90,32 +90,33 @@ class FilesFolderAsPlayer : public ::testing::Test {
   const std::string data_ = home_ + "/.local/share/schetovik";
 };
 
-TEST_F(FilesFolderAsPlayer, TheirOwnFolderKeepsTheFiles) {
-  const std::string folder = scratch_ / "portable";
-  MakeFolder(folder, 0755, kNobody);
-  const ChildResult result = AsPlayer(folder, home_);
-  ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, folder);
+// Folders where the files can be kept: the player's own (also with settings they made
+// read-only), and one they may not write whose files they may.
+TEST_F(FilesFolderAsPlayer, AFolderThatCanKeepTheFilesKeepsThem) {
+  struct File {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+  };
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    std::vector<File> files;
+  } cases[] = {
+      {"portable", 0755, kNobody, {}},
+      {"locked", 0755, kNobody, {{"Программа.ini", 0444, kNobody}}},
+      {"granted", 0755, 0, {{"Программа.ini", 0644, kNobody}, {"История.txt", 0644, kNobody}}},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    MakeFolder(folder, c.mode, c.owner);
+    for (const File& file : c.files) MakeFile(folder + "/" + file.name, file.mode, file.owner);
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, folder) << c.name;
+  }
   EXPECT_FALSE(std::filesystem::exists(home_ + "/.local"));
-}
-
-TEST_F(FilesFolderAsPlayer, ReadOnlySettingsInTheirOwnFolderStayThere) {
-  const std::string folder = scratch_ / "locked";
-  MakeFolder(folder, 0755, kNobody);
-  MakeFile(folder + "/Программа.ini", 0444, kNobody);
-  const ChildResult result = AsPlayer(folder, home_);
-  ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, folder);
-}
-
-TEST_F(FilesFolderAsPlayer, FilesTheyMayWriteInAFolderTheyMayNotStayThere) {
-  const std::string folder = scratch_ / "granted";
-  MakeFolder(folder, 0755, 0);
-  MakeFile(folder + "/Программа.ini", 0644, kNobody);
-  MakeFile(folder + "/История.txt", 0644, kNobody);
-  const ChildResult result = AsPlayer(folder, home_);
-  ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, folder);
 }
 
 // An installed program's folder and a read-only medium: the data folder, made private to the
