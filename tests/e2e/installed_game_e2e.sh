@@ -60,12 +60,17 @@ grep -q "Validation was successful\.$" "$E2E_TMP/appstream.log" ||
 home=$E2E_TMP/home
 mkdir -m 0700 "$home"
 chown "$nobody:$nobody" "$home"
+# The session's runtime folder, as a desktop login gives one; Qt would make one in /tmp.
+runtime=$E2E_TMP/runtime
+mkdir -m 0700 "$runtime"
+chown "$nobody:$nobody" "$runtime"
 GAME_DIR=$home/.local/share/schetovik
 
 start_private_xvfb
 # As a desktop would start it: no QT_QPA_PLATFORM of ours, a clean environment.
 setpriv --reuid=$nobody --regid=$nobody --clear-groups \
-  env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 "$root$exe" \
+  env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 "$root$exe" \
   >"$E2E_TMP/game.log" 2>&1 &
 GAME_PID=$!
 

@@ -22,13 +22,18 @@ archive=$(ls "$E2E_TMP"/packages/*-portable.tar.gz)
 home=$E2E_TMP/home
 mkdir -m 0700 "$home"
 chown "$nobody:$nobody" "$home"
+# The session's runtime folder, as a desktop login gives one; Qt would make one in /tmp.
+runtime=$E2E_TMP/runtime
+mkdir -m 0700 "$runtime"
+chown "$nobody:$nobody" "$runtime"
 as_nobody() { setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@"; }
 as_nobody tar xzf "$archive" -C "$home" || fail "nobody could not unpack the archive"
 exe=$(find "$home" -name schetovik -type f)
 GAME_DIR=$(dirname "$exe")
 
 start_private_xvfb
-as_nobody env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin LANG=C.UTF-8 "$exe" \
+as_nobody env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+  LANG=C.UTF-8 "$exe" \
   >"$E2E_TMP/game.log" 2>&1 &
 GAME_PID=$!
 prompt=$(wait_window "Ввод имени" 15)
