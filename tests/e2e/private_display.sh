@@ -7,14 +7,19 @@ start_private_xvfb() {
   for _ in $(seq 20); do
     number=$((200 + RANDOM % 700))
     [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-    Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    # Xvfb names its display on fd 6 once it accepts clients. -noreset: a server that resets
+    # when its last client leaves (setxkbmap below) refuses the next one for a moment.
+    : >"$E2E_TMP/display"
+    exec 6>"$E2E_TMP/display"
+    Xvfb ":$number" -displayfd 6 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
+    exec 6>&-
     for _ in $(seq 100); do
-      [[ -S /tmp/.X11-unix/X$number ]] && break
+      [[ -s "$E2E_TMP/display" ]] && break
       kill -0 "$XVFB_PID" 2>/dev/null || break
       sleep 0.05
     done
-    if [[ -S /tmp/.X11-unix/X$number ]] && kill -0 "$XVFB_PID" 2>/dev/null; then
+    if [[ $(head -n1 "$E2E_TMP/display") == "$number" ]] && kill -0 "$XVFB_PID" 2>/dev/null; then
       export DISPLAY=":$number"
       export QT_QPA_PLATFORM=xcb
       setxkbmap us
