@@ -11,7 +11,7 @@ packages=(
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
   # packages and their checks (tools/package.sh), the installed-game and Wayland tests
-  appstream desktop-file-utils lintian dpkg-dev file fakeroot weston qt6-wayland
+  appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland
 )
 
 missing=()
