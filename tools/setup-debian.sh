@@ -10,9 +10,9 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
-  # packages and their checks (tools/package.sh), the installed-game and Wayland tests
-  appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland
 )
+# Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
+packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)
 
 missing=()
 for package in "${packages[@]}"; do
