@@ -1,5 +1,7 @@
 // Entry point: the start-up effects, the windows of the program in their order, the main loop.
 #include "app/application.h"
+#include "app/command_line.h"
+#include "app/platform_choice.h"
 #include "app/splash_window.h"
 #include "app/startup.h"
 #include "game/game_window.h"
@@ -7,6 +9,7 @@
 #include "help/help_window.h"
 #include "platform/key_state.h"
 #include "resources/pictures.h"
+#include "storage/data_folder.h"
 #include "storage/parameters_dialog.h"
 #include "storage/program_paths.h"
 #include "toolkit/application_title.h"
@@ -18,12 +21,29 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
+#include <span>
+
+#ifndef SCHETOVIK_INSTALLED_FOLDER
+#error "SCHETOVIK_INSTALLED_FOLDER is where an install puts the executable"
+#endif
 
 int main(int argc, char** argv) {
+  // --version and --help are answered before anything needs a display.
+  if (const auto reply =
+          CommandLineReply(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0))) {
+    std::fputs(reply->c_str(), stdout);
+    return 0;
+  }
+  // X11 first, also under a Wayland compositor, unless the player chose a platform.
+  RequestX11First();
+
   // 1. The application object; the widget layer is ready from here on.
   SchetovikApplication app(argc, argv);
   app.setWindowIcon(QIcon(kIconPicture));
+  // Desktops match our windows to the menu entry (and its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(SCHETOVIK_APP_ID));
   // The toolkit's default font, which the windows built at run time (the name prompt, the
   // author window) and message boxes use.
   QApplication::setFont(FormFont(11));
@@ -43,8 +63,12 @@ int main(int argc, char** argv) {
   TForm1 form1;
 
   // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
-  //    settings file, makes sure the journal exists and reads the parameters.
-  TForm2 form2(ProgramFolder(), ProgramGenerator(), AskPlayerName);
+  //    settings file, makes sure the journal exists and reads the parameters. Both files live
+  //    in the folder chosen here once: the program's own when they can be kept there, the
+  //    player's data folder otherwise.
+  const std::string filesFolder = FilesFolder(
+      SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER), MakePrivateFolders);
+  TForm2 form2(filesFolder, ProgramGenerator(), AskPlayerName);
   form1.setGameWindow(&form2);
 
   // 5. The three seconds of the splash count from here.

@@ -183,12 +183,14 @@ QImage DrawPortrait() {
   return image;
 }
 
-// The icon's picture: one game cube with a yellow 1 on it, on a transparent ground.
-QImage DrawIconPicture() {
-  QImage image(48, 48, QImage::Format_ARGB32);
+// The icon's picture: one game cube with a yellow 1 on it, on a transparent ground. Drawn on a
+// 48-pixel grid and scaled, so every size is the same picture.
+QImage DrawIconPicture(int size = 48) {
+  QImage image(size, size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / 48.0, size / 48.0);
   painter.setPen(QPen(kBlue, 3));
   painter.setBrush(kFuchsia);
   painter.drawRoundedRect(QRectF(3.5, 3.5, 41, 41), 8, 8);
@@ -326,5 +328,10 @@ int main(int argc, char** argv) {
   const QImage icon = ToIndexedIcon(DrawIconPicture());
   ok &= Report(out.filePath("icon.ico"), WriteFile(out.filePath("icon.ico"), IcoBytes(icon)));
   ok &= Report(out.filePath("icon.png"), icon.save(out.filePath("icon.png"), "PNG"));
+  // The menu's icons: full colour with smooth edges, at the sizes icon themes look for.
+  for (const int size : {48, 64, 128, 256}) {
+    const QString name = QStringLiteral("icon-%1.png").arg(size);
+    ok &= Report(out.filePath(name), DrawIconPicture(size).save(out.filePath(name), "PNG"));
+  }
   return ok ? EXIT_SUCCESS : EXIT_FAILURE;
 }

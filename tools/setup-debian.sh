@@ -11,6 +11,8 @@ packages=(
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
 )
+# Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
+packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)
 
 missing=()
 for package in "${packages[@]}"; do

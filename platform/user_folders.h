@@ -1,0 +1,25 @@
+// What the system says about the player's own folders: the environment's data home, the home
+// folder, how the player may use a path, and the making of a private folder.
+#pragma once
+
+#include <string>
+
+// How the player may use a path: Missing when nothing by that name exists; Writable when the
+// real user (not merely the effective one) may write it, and for a folder also enter it.
+enum class PathAccess { Missing, ReadOnly, Writable };
+
+PathAccess AccessOf(const std::string& path);
+
+// The value of an environment variable; empty when it is unset.
+std::string EnvironmentValue(const char* name);
+
+// $HOME, or the password database's home of the real user when $HOME is unset or empty.
+std::string HomeFolder();
+
+// The canonical form of a folder that need not exist (symbolic links of its existing part
+// resolved); the folder itself when even that fails.
+std::string CanonicalFolder(const std::string& folder);
+
+// Makes the folder and any missing parents with mode 0700 (less the umask); true when the path
+// is a folder afterwards.
+bool MakePrivateFolders(const std::string& folder);
