@@ -3,6 +3,7 @@
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
 #include "game_scripts.h"
+#include "message_box_watch.h"
 #include "storage/history_journal.h"
 #include "toolkit/random_generator.h"
 #include "toolkit/text_helpers.h"
@@ -306,7 +307,17 @@ TEST_F(GameWindowTest, RejectedAnswerLeavesThePanelWaitingAndTheNextAnswerIsJudg
   // not be judged in its place.
   PlayUntilInput();
   form_->Edit1->setText(QStringLiteral("-x"));
-  EXPECT_THROW(form_->Button1Click(), ConvertError);
+  {
+    // The handler itself shows the error box; nothing leaves it toward Qt.
+    MessageBoxWatch boxes;
+    EXPECT_NO_THROW(form_->Button1Click());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("'-' is not a valid integer value."));
+    EXPECT_EQ(boxes.seen[0].title, Q(u8"Счетовик"));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].format, Qt::PlainText);
+  }
+  EXPECT_EQ(form_->Edit1->text(), QStringLiteral("-x")) << "the rejected text stays for mending";
   EXPECT_EQ(form_->session().state(), GameState::kInput);
   EXPECT_TRUE(form_->Edit1->isVisible());
   EXPECT_TRUE(form_->Button1->isVisible());
