@@ -236,6 +236,50 @@ TEST_F(GameWindowTest, SeriesAreShownOnePerTickThenTheInputPanelOpensEmptyWithTh
   EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
 }
 
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The welcome and result screens are set again on every 100 ms tick; a tick that changes
+// nothing sends nothing to the screen: no repaint of the field or of the texts.
+TEST_F(GameWindowTest, IdleTicksRepaintNothing) {
+  OpenAndWelcome(kTwoCubes);
+  QApplication::processEvents();
+  PaintCounter field(form_->Label1), status(form_->Label2), hint(form_->Label3);
+  for (int i = 0; i < 3; ++i) {
+    form_->Timer1Timer();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(field.paints, 0);
+  EXPECT_EQ(status.paints, 0);
+  EXPECT_EQ(hint.paints, 0);
+  EXPECT_EQ(Pixel(110, 170), kLime) << "and the welcome screen is still there";
+
+  // A change is still shown.
+  PlayUntilInput();
+  Answer(u8"5");
+  ReplayToTheEnd();
+  QApplication::processEvents();
+  EXPECT_GT(field.paints, 0);
+  EXPECT_GT(status.paints, 0);
+  const int fieldPaints = field.paints, statusPaints = status.paints;
+  for (int i = 0; i < 3; ++i) {
+    form_->Timer1Timer();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(field.paints, fieldPaints) << "the defeat screen redrawn unchanged";
+  EXPECT_EQ(status.paints, statusPaints);
+}
+
 struct ResultCase {
   const char8_t* answer;
   bool victory;
