@@ -49,6 +49,8 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   export QT_QPA_PLATFORM=xcb
   setxkbmap us
+  # E2E_DESKTOP=1: the same test on a desktop, with a window manager and a compositing manager.
+  if [[ ${E2E_DESKTOP:-0} == 1 ]]; then start_desktop; fi
 }
 
 # start_desktop: openbox as window manager and xcompmgr as compositing manager on the display,
@@ -160,4 +162,34 @@ wait_exit() {
     sleep 0.05
   done
   fail "the game did not end within ${seconds}s"
+}
+
+# frame_extents <window>: "left right top bottom" of the frame the window manager announced.
+frame_extents() {
+  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','
+}
+
+# wait_frame <window> [seconds]: prints the window's frame extents once they are known.
+wait_frame() {
+  local window=$1 seconds=${2:-5} extents
+  for _ in $(seq $((seconds * 20))); do
+    extents=$(frame_extents "$window")
+    if [[ -n "$extents" ]]; then
+      echo "$extents"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the window manager announced no frame for window $window"
+}
+
+# client_geometry <window>: "x y width height" of the window's client area on the screen.
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# opacity <window>: the window's _NET_WM_WINDOW_OPACITY (0 .. 4294967295); empty when unset.
+opacity() {
+  xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n 's/.*= *//p'
 }
