@@ -203,4 +203,19 @@ INSTANTIATE_TEST_SUITE_P(Screens, ResultScreenTest,
                                            ResultCase{"defeat", false, kRed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The defeat screen's texts, word for word and in their order: the right total, then the
+// answer. Compared with the same texts written by hand on a second field.
+TEST_F(FieldPaintingTest, DefeatScreenWritesTheRightTotalBeforeTheAnswer) {
+  DrawDefeatScreen(field_, Win1251("Маша"), 40, 7);
+  FieldCanvas expected;
+  expected.setFont(FormFont(11));
+  expected.setFixedSize(560, 400);
+  ClearField(expected);
+  expected.SetFont(kBlack, 18);
+  expected.SetBrush(kRed);
+  expected.TextOut(5, 0, Win1251("Увы! Маша, Вы проиграли!"));
+  expected.TextOut(5, 35, Win1251("Правильный ответ 40, а не 7!"));
+  EXPECT_TRUE(field_.Image() == expected.Image());
+}
+
 }  // namespace
