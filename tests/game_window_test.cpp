@@ -236,6 +236,28 @@ TEST_F(GameWindowTest, SeriesAreShownOnePerTickThenTheInputPanelOpensEmptyWithTh
   EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
 }
 
+// A name and an answer that look like markup are shown as typed: Qt would underline "<u>",
+// break the line at "<br>" and open the file of "<img src=...>" in a label left to guess.
+TEST_F(GameWindowTest, NamesAndAnswersThatLookLikeMarkupAreShownAsTyped) {
+  for (const char8_t* name : {u8"<u>abc</u><br>zz", u8"<img src=\"/etc/hostname\">"}) {
+    name_ = Win1251(reinterpret_cast<const char*>(name));
+    OpenAndWelcome(kTwoCubes);
+    for (const QLabel* label : {form_->Label2, form_->Label3, form_->Label4}) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВыберите действие!"));
+    // The label takes the width of the name as typed, tags and all.
+    EXPECT_GE(form_->Label2->width(),
+              form_->Label2->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
+
+    PlayUntilInput();
+    Answer(u8"<b>3</b>");
+    EXPECT_EQ(form_->session().playerAnswer(), 3);
+    ReplayToTheEnd();
+    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВы проиграли!"));
+  }
+}
+
 // Counts the paint events of a widget.
 class PaintCounter : public QObject {
  public:
