@@ -1,5 +1,6 @@
 #include "help/author_window.h"
 
+#include "platform/window_compositing.h"
 #include "resources/pictures.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,8 @@ void tFotoAutor::FitOuterWidth() {
   const int shift = (authorForm_->width() - clientWidth) / 2;
   LayOut(clientWidth);
   authorForm_->move(authorForm_->x() + shift, authorForm_->y());
+  // The move needs no repaint of its own; send it now rather than with the next one.
+  FlushWindowSystem();
 }
 
 void tFotoAutor::CloseTimerTimer() {
