@@ -17,12 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -163,6 +165,24 @@ TEST_F(GameWindowTest, LayoutGivesTheFieldAndTheControlsTheirPlaces) {
   EXPECT_EQ(form_->Label2->font().pixelSize(), 19);
   EXPECT_TRUE(form_->Edit1->font().bold());
   EXPECT_EQ(form_->Button1->font().pixelSize(), 16);
+}
+
+// The program's one window during play is a normal top-level window, not a dialog: a task bar
+// entry and a minimise button, no maximise button, not modal; it opens centred on the screen
+// (here without a window manager, so without a frame).
+TEST_F(GameWindowTest, IsANormalWindowWithAMinimiseButtonCentredOnTheScreen) {
+  Open();
+  EXPECT_EQ(form_->windowType(), Qt::Window);
+  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  form_->show();
+  EXPECT_FALSE(form_->isModal());
+  EXPECT_EQ(form_->windowModality(), Qt::NonModal);
+  const QRect screen = form_->screen()->geometry();
+  EXPECT_LE(std::abs(form_->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(form_->frameGeometry().center().y() - screen.center().y()), 1);
 }
 
 TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {

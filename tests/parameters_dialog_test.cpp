@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -370,5 +371,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TrackKeyCase{Qt::Key_PageUp, 4}, TrackKeyCase{Qt::Key_Right, 7},
                       TrackKeyCase{Qt::Key_Down, 7}, TrackKeyCase{Qt::Key_PageDown, 8},
                       TrackKeyCase{Qt::Key_Home, 2}, TrackKeyCase{Qt::Key_End, 10}));
+
+// A journal too large to be read into memory (a sparse 100 GB file): applying must not leave the
+// settings file with the new values and the game with the old ones, whatever the journal does;
+// and the journal is not written over.
+TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
+  {
+    QFile journal(QString::fromStdString(history));
+    ASSERT_TRUE(journal.resize(qint64(100) << 30));
+  }
+  Type("8", "6", "1200", 4);
+  MessageBoxWatch boxes;  // a failure may be reported; it must not wait for a player
+  dialog.Button3Click();
+  GameParameters inFile;
+  SettingsFile reread(folder.path().toStdString());
+  reread.RebuildSettingsFile();
+  inFile = reread.ReadGameParameters();
+  EXPECT_EQ(parameters, inFile) << "the game plays what the file holds";
+  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(), qint64(100) << 30);
+}
 
 }  // namespace

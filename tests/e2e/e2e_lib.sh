@@ -36,6 +36,8 @@ fail() {
 }
 
 start_xvfb() {
+  # Xvfb is installed by tools/setup-debian.sh; without it the test fails, it does not skip.
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup-debian.sh)"
   exec 5>"$E2E_TMP/display"
   # -noreset: the server stays up when its last client disconnects (setxkbmap is one), instead
   # of resetting under a game that is just connecting.
