@@ -168,7 +168,7 @@ wait_exit() {
 
 # frame_extents <window>: "left right top bottom" of the frame the window manager announced.
 frame_extents() {
-  xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','
+  { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true; } | sed -n 's/.*= *//p' | tr -d ','
 }
 
 # wait_frame <window> [seconds]: prints the window's frame extents once they are known.
@@ -191,7 +191,8 @@ client_geometry() {
     /^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print x, y, w, h }'
 }
 
-# opacity <window>: the window's _NET_WM_WINDOW_OPACITY (0 .. 4294967295); empty when unset.
+# opacity <window>: the window's _NET_WM_WINDOW_OPACITY (0 .. 4294967295); empty when unset or
+# when the window is gone (the program may end between two looks).
 opacity() {
-  xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | sed -n 's/.*= *//p'
+  { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null || true; } | sed -n 's/.*= *//p'
 }
