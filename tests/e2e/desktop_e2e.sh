@@ -42,6 +42,18 @@ echo "game window: frame $left $right $top $bottom, outer $outer_x,$outer_y ${ou
 ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4)) ||
   fail "the game window's frame is off centre by $((dx / 2)), $((dy / 2)) px"
 
+# The parameters dialog and the help window stay modal dialogs over the game window.
+keys "$game" F5
+dialog=$(wait_window "Параметры игры \(настройки игры\)")
+xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the parameters dialog is not modal"
+wmctrl -c "Параметры игры (настройки игры)"
+wait_window_gone "Параметры игры \(настройки игры\)"
+keys "$game" F1
+help=$(wait_window 'Справка по программе "Счетовик"')
+xprop -id "$help" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the help window is not modal"
+click_at "$help" 48 380
+wait_window_gone 'Справка по программе "Счетовик"'
+
 # The author window: 400 pixels wide with its frame.
 G=g K=k U=u B=b I=i
 hold() {
