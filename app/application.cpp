@@ -3,19 +3,10 @@
 #include "toolkit/win1251.h"
 
 #include <QHelpEvent>
-#include <QMessageBox>
 #include <QToolTip>
 #include <QWidget>
 
 #include <exception>
-
-std::string ErrorBoxText(std::string_view message) {
-  std::string text(message);
-  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') {
-    text.push_back('.');
-  }
-  return text;
-}
 
 SchetovikApplication::SchetovikApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // The game window runs modally while the splash is hidden; closing it must not end the
@@ -53,8 +44,5 @@ bool SchetovikApplication::showHint(QWidget* receiver, const QHelpEvent& event) 
 }
 
 void SchetovikApplication::showEventError(const std::string& message) const {
-  // The program's messages are Windows-1251 text; plain ASCII ones read the same.
-  QMessageBox box(QMessageBox::Critical, title_, FromWin1251(ErrorBoxText(message)),
-                  QMessageBox::Ok);
-  box.exec();
+  ShowErrorBox(message, ToWin1251(title_));
 }

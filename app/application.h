@@ -2,6 +2,8 @@
 // hint hide pause, and leaves the end of the program to the splash window.
 #pragma once
 
+#include "toolkit/message_box.h"  // ErrorBoxText, the text of the box
+
 #include <QApplication>
 #include <QString>
 
@@ -10,10 +12,6 @@
 
 class QHelpEvent;
 class QWidget;
-
-// The text of the box for an error that escaped an event handler: the message with a full stop
-// added, unless it is empty or already ends with ".", "!" or "?".
-std::string ErrorBoxText(std::string_view message);
 
 class SchetovikApplication : public QApplication {
   Q_OBJECT
@@ -32,8 +30,9 @@ class SchetovikApplication : public QApplication {
   void setHintHidePause(int ms) { hintHidePauseMs_ = ms; }
   int hintHidePause() const { return hintHidePauseMs_; }
 
-  // Delivers every event. An error (ConvertError or any other exception) that escapes the
-  // handler is shown in a box, the rest of that handler is skipped, and the event loop goes on.
+  // Delivers every event. The last resort for an error that a handler did not catch itself
+  // (the handlers that read numbers catch the conversion error): it is shown in the error box,
+  // the rest of that handler is skipped, and the event loop goes on.
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:

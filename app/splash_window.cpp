@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
@@ -93,11 +94,11 @@ void TForm1::Timer1Timer() {
   if (!fadeStarted_ && (gameWindow_ == nullptr || !gameWindow_->isVisible())) {
     Timer1->stop();
     hide();
-    if (gameWindow_ != nullptr) gameWindow_->exec();
+    if (gameWindow_ != nullptr) RunUntilClosed(*gameWindow_);
     show();
     startFade();
   }
-  fade_.tick(fadeClock_.isValid() ? fadeClock_.elapsed() : 0);
+  fade_.tick(fadeClock_ ? fadeClock_() : fadeTimer_.elapsed());
   showAlpha();
   if (fade_.finished()) {
     Timer1->stop();
@@ -127,11 +128,26 @@ void TForm1::startFade() {
   Timer1->start(SplashFade::kStepMs);
   Timer2->start();
   fadeStarted_ = true;
-  fadeClock_.start();
+  fadeTimer_.start();
 }
 
 void TForm1::showAlpha() {
   const qreal opacity = fade_.alpha() / qreal(SplashFade::kOpaque);
-  if (PlatformSetsWindowOpacity()) setWindowOpacity(opacity);
+  if (PlatformSetsWindowOpacity()) {
+    setWindowOpacity(opacity);
+    // The opacity is a window property, not a repaint: without this it would wait in the
+    // connection's buffer until the notice's next blink, and the fade would jump every 500 ms.
+    FlushWindowSystem();
+  }
   if (contentEffect_ != nullptr) contentEffect_->setOpacity(opacity);
+}
+
+void RunUntilClosed(QDialog& window) {
+  // A local loop instead of exec(): exec() would make the window application-modal, which
+  // the desktop shows as a dialog (no task bar entry) with a transient-for. The window keeps
+  // the flags it was made with.
+  QEventLoop loop;
+  QObject::connect(&window, &QDialog::finished, &loop, &QEventLoop::quit);
+  window.show();
+  if (window.isVisible()) loop.exec(QEventLoop::DialogExec);
 }

@@ -7,12 +7,18 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 class QDialog;
 class QGraphicsOpacityEffect;
 class QLabel;
 class QTimer;
+
+// Shows the window and waits, in a local event loop, until it has been closed (by its close box,
+// by the window manager or by its own commands). The window stays a normal top-level window
+// with the flags it was made with; dialogs opened over it are modal as usual.
+void RunUntilClosed(QDialog& window);
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -24,14 +30,17 @@ class TForm1 : public QWidget {
   // Builds the window hidden, opaque and centred, with both timers stopped (FormCreate).
   explicit TForm1(QWidget* parent = nullptr);
 
-  // The window that the first tick of Timer1 runs modally. Not owned; it must outlive the
-  // splash's first tick. Without one the fade starts at once.
+  // The window that the first tick of Timer1 shows and waits for (RunUntilClosed). Not owned;
+  // it must outlive the splash's first tick. Without one the fade starts at once.
   void setGameWindow(QDialog* gameWindow) { gameWindow_ = gameWindow; }
   QDialog* gameWindow() const { return gameWindow_; }
 
   // What ends the program when the alpha value reaches 0; QCoreApplication::exit(0) unless
   // replaced (a test or a benchmark that runs several fades in one process).
   void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+  // Milliseconds since the fade began, as the fade's ticks read them; a real clock unless
+  // replaced (a test that must know how many steps each tick takes).
+  void setFadeClock(std::function<std::int64_t()> elapsedMs) { fadeClock_ = std::move(elapsedMs); }
 
   // Set once the game window has closed and the fade has begun; never cleared.
   bool fadeStarted() const { return fadeStarted_; }
@@ -68,7 +77,8 @@ class TForm1 : public QWidget {
   std::function<void()> terminate_;
   bool fadeStarted_ = false;
   SplashFade fade_;
-  QElapsedTimer fadeClock_;
+  QElapsedTimer fadeTimer_;
+  std::function<std::int64_t()> fadeClock_;
   QGraphicsOpacityEffect* contentEffect_ = nullptr;
   bool windowOpacityShown_ = false;
 };

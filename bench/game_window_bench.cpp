@@ -67,11 +67,13 @@ BENCHMARK(BM_SeriesPeriod)
     ->Unit(benchmark::kMillisecond);
 
 // A cleared field and a series of 140 numbered cubes: every cell of the field, the most one
-// series can hold.
+// series can hold. Argument 1: cubes and numbers laid from prepared pictures, as the game does;
+// 0: every one rasterised afresh, as before the pictures (the same pixels, see the field tests).
 void BM_PaintNumberedSeries(benchmark::State& state) {
   FieldCanvas field;
   field.setFont(FormFont(11));
   field.setFixedSize(560, 400);
+  field.SetPicturesCached(state.range(0) != 0);
   field.show();
   std::vector<std::string> numbers;
   for (int i = 1; i <= 140; ++i) numbers.push_back(std::to_string(i));
@@ -82,7 +84,7 @@ void BM_PaintNumberedSeries(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * 140);
 }
-BENCHMARK(BM_PaintNumberedSeries)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintNumberedSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

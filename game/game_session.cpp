@@ -15,6 +15,18 @@ bool HasCube(const CubeField& field, int column, int row, int series) {
   return series >= 0 && series < static_cast<int>(cell.size()) && cell[series];
 }
 
+// Enables the game timer again when it goes out of scope, however the scope is left.
+class TimerResumption {
+ public:
+  explicit TimerResumption(GameView& view) : view_(view) {}
+  ~TimerResumption() { view_.SetTimerEnabled(true); }
+  TimerResumption(const TimerResumption&) = delete;
+  TimerResumption& operator=(const TimerResumption&) = delete;
+
+ private:
+  GameView& view_;
+};
+
 }  // namespace
 
 GameSession::GameSession(GameView& view, GameServices services)
@@ -34,13 +46,17 @@ void GameSession::Tick() {
 void GameSession::WelcomeTick() {
   // The name prompt runs its own modal loop; the timer must not tick into it meanwhile.
   view_.SetTimerEnabled(false);
-  if (playerName_.empty()) {
-    playerName_ = services_.askPlayerName ? services_.askPlayerName() : std::string();
-    if (playerName_.empty()) playerName_ = Win1251("Игрок");
-    const std::string stamp = services_.stamp ? services_.stamp() : NowStamp();
-    if (services_.appendJournal) services_.appendJournal(ArrivalLine(playerName_, stamp));
+  {
+    // Whatever the prompt or the journal throws, the timer runs again: a game whose timer
+    // stayed off would be dead for the rest of the run.
+    const TimerResumption resume(view_);
+    if (playerName_.empty()) {
+      std::string name = services_.askPlayerName ? services_.askPlayerName() : std::string();
+      playerName_ = name.empty() ? Win1251("Игрок") : std::move(name);
+      const std::string stamp = services_.stamp ? services_.stamp() : NowStamp();
+      if (services_.appendJournal) services_.appendJournal(ArrivalLine(playerName_, stamp));
+    }
   }
-  view_.SetTimerEnabled(true);
   view_.DrawWelcomeScreen();
   view_.SetStatusText(Status(Win1251("Выберите действие!")));
   view_.SetHintText(Win1251("F2 - новая игра\rF5 - параметры игры"));
@@ -78,16 +94,15 @@ void GameSession::ReplayTick() {
     }
     ++currentSeria_;
   } else {
-    if (playerAnswer_ == cubeCounter_) {
-      state_ = GameState::kVictory;
-      if (services_.appendJournal) services_.appendJournal(VictoryLine(playerAnswer_));
-    } else {
-      state_ = GameState::kDefeat;
-      if (services_.appendJournal) {
-        services_.appendJournal(DefeatLine(cubeCounter_, playerAnswer_));
-      }
-    }
+    // The idle interval is set before the journal is written: a journal that fails must not
+    // leave the result screen redrawn at the series' pace.
+    const bool victory = playerAnswer_ == cubeCounter_;
+    state_ = victory ? GameState::kVictory : GameState::kDefeat;
     view_.SetTimerInterval(kIdleInterval);
+    if (services_.appendJournal) {
+      services_.appendJournal(victory ? VictoryLine(playerAnswer_)
+                                      : DefeatLine(cubeCounter_, playerAnswer_));
+    }
   }
   view_.SetStatusText(Status(Win1251("Ваш ответ: ") + std::to_string(playerAnswer_) + "!"));
 }

@@ -2,22 +2,29 @@
 
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
+#include "platform/window_compositing.h"
 #include "storage/history_journal.h"
 #include "toolkit/application_title.h"
 #include "toolkit/form_font.h"
+#include "toolkit/message_box.h"
 #include "toolkit/text_helpers.h"
 #include "toolkit/win1251.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include <exception>
 #include <utility>
 
 namespace {
@@ -33,6 +40,13 @@ void SetLabelText(QLabel* label, const std::string& text) {
   label->adjustSize();  // the label fits its text
 }
 
+// A label whose text may hold the player's name: shown as typed, never read as markup.
+QLabel* PlainLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
 void SetTextColour(QWidget* widget, const QColor& colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::WindowText, colour);
@@ -43,7 +57,10 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 TForm2::TForm2(std::string programFolder, RandomGenerator& random,
                std::function<std::string()> askPlayerName, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // The program's one window during play: a normal top-level window (a task bar entry, a
+    // minimise button, no maximise button), not a dialog, although it is a QDialog for its
+    // default button. It is shown with RunUntilClosed, never exec(), so it is not modal.
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       programFolder_(std::move(programFolder)),
@@ -73,17 +90,17 @@ void TForm2::CreateControls() {
   Label1 = new FieldCanvas(ClientArea);
   Label1->setFixedSize(kFieldWidth, kFieldHeight);
 
-  Label2 = new QLabel(ClientArea);
+  Label2 = PlainLabel(ClientArea);
   Label2->move(0, 8);
   Label2->setFont(FormFont(19));
   SetTextColour(Label2, QColor(0, 128, 0));
 
-  Label3 = new QLabel(ClientArea);
+  Label3 = PlainLabel(ClientArea);
   Label3->move(0, 64);
   Label3->setFont(FormFont(19));
   SetTextColour(Label3, QColor(255, 0, 0));
 
-  Label4 = new QLabel(ClientArea);
+  Label4 = PlainLabel(ClientArea);
   Label4->move(0, 120);
   Label4->setFont(FormFont(19));
   SetTextColour(Label4, QColor(0, 0, 255));
@@ -144,7 +161,7 @@ void TForm2::FormCreate() {
   settings_.RebuildSettingsFile();
   historyPath_ = HistoryPath(programFolder_);
   EnsureJournalFile(historyPath_);
-  SetLabelText(Label2, Win1251("Нет имени игрока!"));
+  SetStatusText(Win1251("Нет имени игрока!"));
   SetLabelText(Label3, {});
   session_->parameters() = settings_.ReadGameParameters();
   LayoutGameWindow();
@@ -174,7 +191,16 @@ SettingsFile& TForm2::settings() { return settings_; }
 
 const std::string& TForm2::historyPath() const { return historyPath_; }
 
-void TForm2::Timer1Timer() { session_->Tick(); }
+void TForm2::Timer1Timer() {
+  // Nothing may leave a timer's slot by an exception (Qt cannot unwind through it). A service
+  // the tick called (the name prompt, the journal) that failed is reported here; the session
+  // has already enabled the timer again.
+  try {
+    session_->Tick();
+  } catch (const std::exception& error) {
+    ShowErrorBox(error.what());
+  }
+}
 
 void TForm2::N2Click() { session_->NewGame(); }
 
@@ -184,7 +210,16 @@ void TForm2::N14Click() { close(); }
 
 void TForm2::N16Click() { session_->OpenHelp(); }
 
-void TForm2::Button1Click() { session_->SubmitAnswer(ToWin1251(Edit1->text())); }
+void TForm2::Button1Click() {
+  // An answer the number reader rejects is reported in the error box here, in the handler of
+  // the button's signal, before it could unwind through Qt. The game keeps waiting for the
+  // answer with the text still in the edit.
+  try {
+    session_->SubmitAnswer(ToWin1251(Edit1->text()));
+  } catch (const ConvertError& error) {
+    ShowErrorBox(error.what());
+  }
+}
 
 void TForm2::ShowInputPanel(bool show) {
   Label4->setVisible(show);
@@ -194,6 +229,40 @@ void TForm2::ShowInputPanel(bool show) {
     Edit1->clear();
     Edit1->setFocus();
   }
+}
+
+void TForm2::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) {
+    // The frame is the window manager's; it announces it once the window is managed (often
+    // only after it is mapped), and the window is centred again with it.
+    if (frameWatcher_ == nullptr && windowHandle() != nullptr) {
+      frameWatcher_ =
+          std::make_unique<FrameExtentsWatcher>(*windowHandle(), [this] { CentreOnScreen(); });
+    }
+    centredFor_.reset();
+    CentreOnScreen();
+  }
+  QDialog::showEvent(event);
+}
+
+void TForm2::CentreOnScreen() {
+  const QScreen* screen =
+      windowHandle() != nullptr ? windowHandle()->screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // Without a window manager (or before it has told us) there is no frame.
+  const QMargins frame = windowHandle() != nullptr
+                             ? WindowFrameExtents(*windowHandle()).value_or(QMargins())
+                             : QMargins();
+  if (centredFor_ == frame) return;
+  centredFor_ = frame;
+  const QRect area = screen->geometry();
+  const QSize outer = size().grownBy(frame);
+  const QPoint client(area.x() + (area.width() - outer.width()) / 2 + frame.left(),
+                      area.y() + (area.height() - outer.height()) / 2 + frame.top());
+  // The client area's place, frame excluded, so that no guess of the frame enters into it.
+  setGeometry(QRect(client, size()));
+  // A move is no repaint: it would otherwise wait in the display connection's buffer.
+  FlushWindowSystem();
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
@@ -238,9 +307,18 @@ void TForm2::DrawDefeatScreen(const std::string& playerName, std::int32_t rightT
   ::DrawDefeatScreen(*Label1, playerName, rightTotal, answer);
 }
 
-void TForm2::SetStatusText(const std::string& text) { SetLabelText(Label2, text); }
+void TForm2::SetStatusText(const std::string& text) {
+  // The idle screens set the same texts every 100 ms; only a change goes to the label.
+  if (text == statusText_) return;
+  statusText_ = text;
+  SetLabelText(Label2, text);
+}
 
-void TForm2::SetHintText(const std::string& text) { SetLabelText(Label3, text); }
+void TForm2::SetHintText(const std::string& text) {
+  if (text == hintText_) return;
+  hintText_ = text;
+  SetLabelText(Label3, text);
+}
 
 void TForm2::ShowParametersDialog() {
   if (parametersDialog_) parametersDialog_->exec();

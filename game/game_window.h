@@ -6,13 +6,16 @@
 #include "storage/settings_file.h"
 
 #include <QDialog>
+#include <QMargins>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class FieldCanvas;
+class FrameExtentsWatcher;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -48,7 +51,8 @@ class TForm2 : public QDialog, private GameView {
   void N5Click();
   void N14Click();
   void N16Click();
-  // Throws ConvertError for an answer that cannot be read as a number.
+  // An answer that cannot be read as a number is reported in the error box; the game keeps
+  // waiting for the answer.
   void Button1Click();
   void ShowInputPanel(bool show) override;
 
@@ -73,8 +77,12 @@ class TForm2 : public QDialog, private GameView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Centres the window with its frame on its screen, once for every frame the window manager
+  // announces (none on a bare X server).
+  void CentreOnScreen();
   void CreateControls();
   void CreateMenu();
   void FormCreate();
@@ -101,4 +109,7 @@ class TForm2 : public QDialog, private GameView {
   std::unique_ptr<GameSession> session_;
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;
+  std::string statusText_, hintText_;  // what Label2 and Label3 show, to skip a repeat
+  std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
+  std::optional<QMargins> centredFor_;  // the frame the window was last centred with
 };

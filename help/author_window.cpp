@@ -1,7 +1,9 @@
 #include "help/author_window.h"
 
+#include "platform/window_compositing.h"
 #include "resources/pictures.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -75,6 +77,11 @@ std::unique_ptr<tFotoAutor> tFotoAutor::CreateWatcher(const KeyStateQuery& keys,
   QObject::connect(watcher->sequenceTimer_, &QTimer::timeout, watcher.get(),
                    &tFotoAutor::SequenceTimerTimer);
   watcher->sequenceTimer_->start();
+  // Key presses in any of the program's windows wake a resting poll.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->installEventFilter(watcher.get());
+    watcher->wakeOnKey_ = true;
+  }
   tFotoAutor* const self = watcher.get();
   // The instance is dropped, and the window with it, as soon as the window has been closed.
   watcher->openWindow_ = [self] { ShowAuthorWindow(self->keys_); };
@@ -82,12 +89,35 @@ std::unique_ptr<tFotoAutor> tFotoAutor::CreateWatcher(const KeyStateQuery& keys,
 }
 
 void tFotoAutor::SequenceTimerTimer() {
-  if (!progress_.Tick(keys_, clock_())) return;
+  if (!progress_.Tick(keys_, clock_())) {
+    // Nothing typed (the arming chord is not held either): until a key goes down, every tick
+    // would find the same and change nothing, the time limit included, which only clears what
+    // is clear already. The poll rests meanwhile and the first key down wakes it; while a
+    // sequence is under way it polls on, so its time limit runs as always.
+    if (progress_.StepsTyped() == 0 && wakeOnKey_) {
+      sequenceTimer_->stop();
+      resting_ = true;
+    }
+    return;
+  }
   // The steps are clear. The window's modal loop runs inside this tick; the timer stays off
   // meanwhile so that typing the sequence again cannot open a second window.
   sequenceTimer_->stop();
   if (openWindow_) openWindow_();
   sequenceTimer_->start();
+}
+
+bool tFotoAutor::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (resting_ && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+    // The key-state tracker notes the key in this same delivery; the tick comes right after
+    // it, as a poll that happened to fall just after the key went down, and the polls go on
+    // every 10 ms from there.
+    resting_ = false;
+    sequenceTimer_->start();
+    QTimer::singleShot(0, this, &tFotoAutor::SequenceTimerTimer);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& keys) {
@@ -166,6 +196,8 @@ void tFotoAutor::FitOuterWidth() {
   const int shift = (authorForm_->width() - clientWidth) / 2;
   LayOut(clientWidth);
   authorForm_->move(authorForm_->x() + shift, authorForm_->y());
+  // The move needs no repaint of its own; send it now rather than with the next one.
+  FlushWindowSystem();
 }
 
 void tFotoAutor::CloseTimerTimer() {

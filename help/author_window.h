@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -52,6 +53,10 @@ class tFotoAutor final : public QObject {
   void CloseButtonClick();
 
   void SetWindowOpener(WindowOpener opener) { openWindow_ = std::move(opener); }
+  // Watcher: true while nothing is typed and no key has gone down since: the poll rests, and
+  // the next key press starts it again. Listening means polling or resting.
+  bool Resting() const { return resting_; }
+  bool Listening() const { return resting_ || (sequenceTimer_ && sequenceTimer_->isActive()); }
   const AuthorKeyProgress& Progress() const { return progress_; }
 
   QDialog* AuthorForm() const { return authorForm_; }
@@ -60,6 +65,10 @@ class tFotoAutor final : public QObject {
   QLabel* BioText() const { return bioText_; }
   QTimer* SequenceTimer() const { return sequenceTimer_; }
   QTimer* CloseTimer() const { return closeTimer_; }
+
+ protected:
+  // Watcher: a key press anywhere in the program wakes a resting poll.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   tFotoAutor(const KeyStateQuery& keys, Clock clock);
@@ -80,4 +89,6 @@ class tFotoAutor final : public QObject {
   QLabel* bioText_ = nullptr;
   QTimer* sequenceTimer_ = nullptr;  // children of this object
   QTimer* closeTimer_ = nullptr;
+  bool wakeOnKey_ = false;  // the watcher hears key presses, so its poll may rest
+  bool resting_ = false;
 };

@@ -1,6 +1,8 @@
 #include "storage/parameters_dialog.h"
 
 #include "toolkit/form_font.h"
+#include "toolkit/message_box.h"
+#include "toolkit/text_helpers.h"
 #include "toolkit/win1251.h"
 
 #include <QGuiApplication>
@@ -11,9 +13,48 @@
 #include <QScreen>
 #include <QSlider>
 
+#include <exception>
 #include <utility>
 
 namespace {
+
+// The track bar of the described platform takes its keys the other way round from Qt's slider
+// for three of them: Left, Up and Page Up lower the value, Right, Down and Page Down raise it,
+// Home and End go to the ends.
+class TrackBar final : public QSlider {
+ public:
+  TrackBar(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        triggerAction(SliderSingleStepSub);
+        break;
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        triggerAction(SliderSingleStepAdd);
+        break;
+      case Qt::Key_PageUp:
+        triggerAction(SliderPageStepSub);
+        break;
+      case Qt::Key_PageDown:
+        triggerAction(SliderPageStepAdd);
+        break;
+      case Qt::Key_Home:
+        triggerAction(SliderToMinimum);
+        break;
+      case Qt::Key_End:
+        triggerAction(SliderToMaximum);
+        break;
+      default:
+        QSlider::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+  }
+};
 
 QLabel* MakeLabel(QWidget* parent, const char* utf8, int left, int top, int width, int height) {
   auto* label = new QLabel(QString::fromUtf8(utf8), parent);
@@ -55,7 +96,7 @@ TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string h
   Label4 =
       MakeLabel(this, "Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
 
-  TrackBar1 = new QSlider(Qt::Horizontal, this);
+  TrackBar1 = new TrackBar(Qt::Horizontal, this);
   TrackBar1->setGeometry(8, 96, 305, 33);
   TrackBar1->setRange(ParameterLimits::kTrudMin, ParameterLimits::kTrudMax);
   TrackBar1->setValue(ParameterLimits::kTrudMin);
@@ -89,21 +130,46 @@ TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string h
 }
 
 void TForm3::FormShow() {
-  Edit1->setText(QString::number(parameters_.seria));
-  Edit2->setText(QString::number(parameters_.strok));
-  Edit3->setText(QString::number(parameters_.timeri));
+  for (const auto& [edit, value] : {std::pair{Edit1, static_cast<int>(parameters_.seria)},
+                                    std::pair{Edit2, static_cast<int>(parameters_.strok)},
+                                    std::pair{Edit3, parameters_.timeri}}) {
+    edit->setText(QString::number(value));
+    // The edits are narrow; they show the start of the number ("10000", not "0000" cut at
+    // its first digit), as the cursor would otherwise sit after its end.
+    edit->setCursorPosition(0);
+  }
   TrackBar1->setValue(parameters_.trud);  // a value outside 2..10 shows at the nearer end
 }
 
-void TForm3::Button3Click() {
-  parameters_ =
-      settings_.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
-                                ToWin1251(Edit3->text()), TrackBar1->value(), historyPath_);
+bool TForm3::Apply() {
+  try {
+    parameters_ =
+        settings_.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
+                                  ToWin1251(Edit3->text()), TrackBar1->value(), historyPath_);
+    return true;
+  } catch (const ConvertError& error) {
+    // Reported here, in the handler of the button, before it could unwind through Qt. The
+    // texts were all read before anything changed: parameters, file and journal are as before.
+    ShowErrorBox(error.what());
+  } catch (const std::exception& error) {
+    // Something failed after the texts were read: storing the lines, saving the file or
+    // writing the journal. The settings lines hold what was (or was about to be) saved; the
+    // game takes the same values, so that the file never holds new values while the game
+    // plays the old ones.
+    try {
+      parameters_ = settings_.ReadGameParameters();
+    } catch (const std::exception&) {
+      // The lines could not be read back either; the parameters stay as they were.
+    }
+    ShowErrorBox(error.what());
+  }
+  return false;
 }
 
+void TForm3::Button3Click() { Apply(); }
+
 void TForm3::Button1Click() {
-  Button3Click();  // a rejected entry leaves the dialog open
-  Button2Click();
+  if (Apply()) Button2Click();  // a rejected entry leaves the dialog open
 }
 
 void TForm3::Button2Click() { close(); }
@@ -111,6 +177,7 @@ void TForm3::Button2Click() { close(); }
 void TForm3::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     FormShow();
+    Button1->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
       move(screen->availableGeometry().center() - rect().center());
     }

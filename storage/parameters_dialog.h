@@ -26,7 +26,7 @@ class TForm3 final : public QDialog {
   void FormShow();
   void Button1Click();  // "OK": apply, then close
   void Button2Click();  // "Отмена": close, undoing nothing
-  // "Применить". A text that cannot be read as a number throws ConvertError out of here, with
+  // "Применить". A text that cannot be read as a number is reported in the error box, with
   // nothing changed: not the parameters, not the file, not the journal.
   void Button3Click();
 
@@ -50,6 +50,10 @@ class TForm3 final : public QDialog {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // Reads, limits, stores and journals the entries; false (with the error box shown) when
+  // they were not applied.
+  bool Apply();
+
   GameParameters& parameters_;
   SettingsFile& settings_;
   std::string historyPath_;

@@ -150,7 +150,7 @@ TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(timerActiveMeanwhile);
   EXPECT_EQ(stepsTypedMeanwhile, 0);
-  EXPECT_TRUE(watcher->SequenceTimer()->isActive());
+  EXPECT_TRUE(watcher->Listening());
 
   // Opening it again takes the whole sequence, arming chord included.
   for (int i = 1; i < kSequenceSteps; ++i) {
@@ -167,9 +167,56 @@ TEST_F(WatcherTest, OpensTheRealWindowAndGoesOnAfterItCloses) {
   EXPECT_TRUE(ClosedByItself([this] {
     TypeWholeSequence({PhysicalKey::ShiftLeft, PhysicalKey::Escape});
   }));
-  EXPECT_TRUE(watcher->SequenceTimer()->isActive());
+  EXPECT_TRUE(watcher->Listening());
   EXPECT_EQ(watcher->Progress().StepsTyped(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// With nothing typed the poll rests; a key press in any window wakes it, and a tick follows at
+// once. While a sequence is under way it never rests, so its 5-second limit runs as always.
+TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
+  QWidget window;
+  KeyStateTracker tracker;
+  SequenceTime now{};
+  const auto watcher = tFotoAutor::CreateWatcher(tracker, [&now] { return now; });
+  ASSERT_TRUE(watcher->SequenceTimer()->isActive());
+  watcher->SequenceTimerTimer();
+  EXPECT_TRUE(watcher->Resting());
+  EXPECT_FALSE(watcher->SequenceTimer()->isActive());
+
+  const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent event(type, key, modifiers, QString());
+    QApplication::sendEvent(&window, &event);
+  };
+  // Shift+G arms: the key press wakes the poll, whose next tick sees the chord.
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_FALSE(watcher->Resting());
+  EXPECT_TRUE(watcher->SequenceTimer()->isActive());
+  send(QEvent::KeyPress, Qt::Key_G, Qt::ShiftModifier);
+  QApplication::processEvents();  // the tick that follows a wake-up
+  EXPECT_EQ(watcher->Progress().StepsTyped(), 1);
+  send(QEvent::KeyRelease, Qt::Key_G, Qt::ShiftModifier);
+  send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+
+  // Armed, it polls on with no key down, until the limit clears the step: then it rests.
+  for (int i = 0; i < 10; ++i) {
+    now += std::chrono::milliseconds(400);
+    watcher->SequenceTimerTimer();
+    ASSERT_FALSE(watcher->Resting()) << "after " << (i + 1) * 400 << " ms";
+    ASSERT_EQ(watcher->Progress().StepsTyped(), 1);
+  }
+  now += std::chrono::milliseconds(1000);
+  watcher->SequenceTimerTimer();
+  EXPECT_EQ(watcher->Progress().StepsTyped(), 0) << "the 5-second limit";
+  EXPECT_TRUE(watcher->Resting());
+
+  // The arming chord held again after the limit starts afresh, as it always did: no step
+  // from before survives the rest.
+  send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  send(QEvent::KeyPress, Qt::Key_G, Qt::ShiftModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(watcher->Progress().StepsTyped(), 1);
+  EXPECT_FALSE(watcher->Resting());
 }
 
 // The sequence typed as key events into one of our windows, letters in the Russian layout:

@@ -46,18 +46,68 @@ TEST(PointsToPixels, RoundsAsAt96Dpi) {
   EXPECT_EQ(PointsToPixels(40), 53);
 }
 
-TEST_F(FieldPaintingTest, LastCubeHasItsCornerAt520x360AndStaysInsideTheField) {
+// A cube's 3-pixel outline lies within x - 1 ... x + 39 and y - 1 ... y + 39: the pen is centred
+// on the outline through the figure's first and last pixels. The last cube of the field keeps
+// its whole border inside the field.
+TEST_F(FieldPaintingTest, LastCubeHasItsCornerAt520x360AndItsWholeBorderInsideTheField) {
   DrawCube(field_, 13, 9, {});
+  const int x = 520, y = 360;
+  // Along every side, away from the rounded corners: three blue pixels across, fuchsia inside,
+  // white outside (where the field goes on).
+  for (int along = 10; along <= 29; ++along) {
+    for (int across = -1; across <= 1; ++across) {
+      EXPECT_EQ(field_.PixelAt(x + across, y + along), kBlue) << "left border " << across;
+      EXPECT_EQ(field_.PixelAt(x + 38 + across, y + along), kBlue) << "right border " << across;
+      EXPECT_EQ(field_.PixelAt(x + along, y + across), kBlue) << "top border " << across;
+      EXPECT_EQ(field_.PixelAt(x + along, y + 38 + across), kBlue) << "bottom border " << across;
+    }
+    EXPECT_EQ(field_.PixelAt(x - 2, y + along), kWhite) << "left of the cube";
+    EXPECT_EQ(field_.PixelAt(x + along, y - 2), kWhite) << "above the cube";
+    EXPECT_EQ(field_.PixelAt(x + 2, y + along), kFuchsia) << "inside the left border";
+    EXPECT_EQ(field_.PixelAt(x + 36, y + along), kFuchsia) << "inside the right border";
+    EXPECT_EQ(field_.PixelAt(x + along, y + 2), kFuchsia) << "inside the top border";
+    EXPECT_EQ(field_.PixelAt(x + along, y + 36), kFuchsia) << "inside the bottom border";
+  }
   EXPECT_EQ(field_.PixelAt(540, 380), kFuchsia) << "fill";
-  EXPECT_EQ(field_.PixelAt(523, 380), kFuchsia) << "fill just inside the border";
-  EXPECT_EQ(field_.PixelAt(520, 380), kBlue) << "left border";
-  EXPECT_EQ(field_.PixelAt(540, 360), kBlue) << "top border";
-  EXPECT_EQ(field_.PixelAt(559, 380), kBlue) << "right border, last column of the field";
-  EXPECT_EQ(field_.PixelAt(540, 399), kBlue) << "bottom border, last row of the field";
-  EXPECT_EQ(field_.PixelAt(517, 380), kWhite) << "left of the cube";
-  EXPECT_EQ(field_.PixelAt(540, 357), kWhite) << "above the cube";
-  EXPECT_EQ(field_.PixelAt(520, 360), kWhite) << "the rounded corner leaves the corner pixel";
+  EXPECT_EQ(field_.PixelAt(x - 1, y - 1), kWhite) << "the rounded corner leaves the corner pixel";
+  EXPECT_EQ(field_.PixelAt(559, 399), kWhite) << "and the opposite one";
   EXPECT_EQ(field_.PixelAt(480, 380), kWhite) << "the neighbouring cell";
+}
+
+// Two neighbours share the pixel column between them: 3 + 3 - 1 blue columns, as the outline
+// of each reaches one pixel into the other's cell; no 4-pixel seam.
+TEST_F(FieldPaintingTest, NeighboursMeetInAFivePixelSeam) {
+  DrawCube(field_, 5, 4, {});
+  DrawCube(field_, 6, 4, {});
+  const int row = 4 * 40 + 20;
+  EXPECT_EQ(field_.PixelAt(236, row), kFuchsia);
+  for (int column = 237; column <= 241; ++column) {
+    EXPECT_EQ(field_.PixelAt(column, row), kBlue) << "column " << column;
+  }
+  EXPECT_EQ(field_.PixelAt(242, row), kFuchsia);
+}
+
+// Drawings are laid from prepared pictures; they must give exactly the pixels that drawing each
+// one afresh gives, over a white field and over other drawings.
+TEST_F(FieldPaintingTest, PreparedPicturesGiveTheSamePixelsAsDrawingAfresh) {
+  FieldCanvas fresh;
+  fresh.setFont(FormFont(11));
+  fresh.setFixedSize(560, 400);
+  fresh.SetPicturesCached(false);
+  for (FieldCanvas* field : {&field_, &fresh}) {
+    ClearField(*field);
+    DrawWelcomeScreen(*field);
+    for (int i = 0; i < 140; ++i) DrawCube(*field, i % 14, i / 14, std::to_string(i + 1));
+    DrawWelcomeScreen(*field);
+    DrawDefeatScreen(*field, Win1251("Маша <u>"), 140, -7);
+  }
+  EXPECT_TRUE(field_.Image() == fresh.Image());
+  for (FieldCanvas* field : {&field_, &fresh}) {
+    ClearField(*field);
+    DrawCube(*field, 0, 0, "12345");
+    DrawVictoryScreen(*field, Win1251("Маша"), 140);
+  }
+  EXPECT_TRUE(field_.Image() == fresh.Image());
 }
 
 TEST_F(FieldPaintingTest, PlainCubeWritesNoTextBox) {
@@ -152,5 +202,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, ResultScreenTest,
                          ::testing::Values(ResultCase{"victory", true, kLime},
                                            ResultCase{"defeat", false, kRed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The defeat screen's texts, word for word and in their order: the right total, then the
+// answer. Compared with the same texts written by hand on a second field.
+TEST_F(FieldPaintingTest, DefeatScreenWritesTheRightTotalBeforeTheAnswer) {
+  DrawDefeatScreen(field_, Win1251("Маша"), 40, 7);
+  FieldCanvas expected;
+  expected.setFont(FormFont(11));
+  expected.setFixedSize(560, 400);
+  ClearField(expected);
+  expected.SetFont(kBlack, 18);
+  expected.SetBrush(kRed);
+  expected.TextOut(5, 0, Win1251("Увы! Маша, Вы проиграли!"));
+  expected.TextOut(5, 35, Win1251("Правильный ответ 40, а не 7!"));
+  EXPECT_TRUE(field_.Image() == expected.Image());
+}
 
 }  // namespace

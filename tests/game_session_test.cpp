@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,59 @@ TEST_F(GameSessionTest, TheTickThatEndsTheReplayDecidesAndDrawsTheResultAtOnce) 
                                                     "status Маша!\rВаш ответ: 1!", "victory Маша 1",
                                                     "status Маша!\rСосчитали верно! УРА!"}));
   EXPECT_EQ(journal_.back(), "   Победа! Всего \"1\"");
+}
+
+// The defeat names the right total first and the answer second, on the screen and in the
+// journal; with a total of 3 and an answer of 5 a swap cannot go unseen.
+TEST_F(GameSessionTest, DefeatShowsAndJournalsTheRightTotalThenTheAnswer) {
+  Start({{{4}, {{1, 4}, {6, 4}}}, {{2}, {{0, 2}}}});
+  PlayUntilInput();
+  session_->SubmitAnswer("5");
+  session_->Tick();
+  session_->Tick();
+  view_.events.clear();
+
+  session_->Tick();
+  ASSERT_EQ(session_->state(), GameState::kDefeat);
+  EXPECT_EQ(view_.events,
+            (std::vector<std::string>{"interval 700", "clear", "interval 100",
+                                      "status Маша!\rВаш ответ: 5!", "defeat Маша 3 5",
+                                      "status Маша!\rВы проиграли!"}));
+  EXPECT_EQ(journal_.back(), "   Поражение! Правильный ответ 3, а не 5!");
+
+  // Every later tick shows the same, in the same order.
+  view_.events.clear();
+  session_->Tick();
+  EXPECT_EQ(view_.events,
+            (std::vector<std::string>{"defeat Маша 3 5", "status Маша!\rВы проиграли!"}));
+}
+
+// Whatever the name prompt or the journal throws in the welcome tick, the timer that the tick
+// stopped runs again, and the next tick goes on with the game.
+TEST_F(GameSessionTest, AFailingServiceInTheWelcomeTickLeavesTheTimerRunning) {
+  for (const bool promptFails : {true, false}) {
+    random_ = std::make_unique<ScriptedGenerator>(std::vector<int>{});
+    bool fail = true;
+    session_ = std::make_unique<GameSession>(
+        view_, GameServices{*random_,
+                            [&] {
+                              if (promptFails && fail) throw std::runtime_error("prompt");
+                              return name_;
+                            },
+                            [] { return std::string("01.02.2024 10:11:12"); },
+                            [&](const std::string& line) {
+                              if (!promptFails && fail) throw std::bad_alloc();
+                              journal_.push_back(Utf8(line));
+                            }});
+    view_.events.clear();
+    EXPECT_ANY_THROW(session_->Tick()) << (promptFails ? "prompt" : "journal");
+    EXPECT_TRUE(view_.timerEnabled) << (promptFails ? "prompt" : "journal");
+    fail = false;
+    session_->Tick();
+    EXPECT_TRUE(view_.timerEnabled);
+    EXPECT_EQ(view_.events.back(), "hint F2 - новая игра\rF5 - параметры игры");
+    EXPECT_EQ(session_->playerName(), name_);
+  }
 }
 
 TEST_F(GameSessionTest, TheSeriesAndTheInputPanelFollowTheTicks) {

@@ -3,6 +3,7 @@
 #include "game/field_canvas.h"
 #include "game/field_painting.h"
 #include "game_scripts.h"
+#include "message_box_watch.h"
 #include "storage/history_journal.h"
 #include "toolkit/random_generator.h"
 #include "toolkit/text_helpers.h"
@@ -16,12 +17,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -164,6 +167,24 @@ TEST_F(GameWindowTest, LayoutGivesTheFieldAndTheControlsTheirPlaces) {
   EXPECT_EQ(form_->Button1->font().pixelSize(), 16);
 }
 
+// The program's one window during play is a normal top-level window, not a dialog: a task bar
+// entry and a minimise button, no maximise button, not modal; it opens centred on the screen
+// (here without a window manager, so without a frame).
+TEST_F(GameWindowTest, IsANormalWindowWithAMinimiseButtonCentredOnTheScreen) {
+  Open();
+  EXPECT_EQ(form_->windowType(), Qt::Window);
+  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  form_->show();
+  EXPECT_FALSE(form_->isModal());
+  EXPECT_EQ(form_->windowModality(), Qt::NonModal);
+  const QRect screen = form_->screen()->geometry();
+  EXPECT_LE(std::abs(form_->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(form_->frameGeometry().center().y() - screen.center().y()), 1);
+}
+
 TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
   Open();
   ASSERT_EQ(form_->MainMenu1->actions().size(), 2);
@@ -233,6 +254,72 @@ TEST_F(GameWindowTest, SeriesAreShownOnePerTickThenTheInputPanelOpensEmptyWithTh
   EXPECT_EQ(form_->Edit1->text(), QString());
   EXPECT_TRUE(form_->Edit1->hasFocus());
   EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
+}
+
+// A name and an answer that look like markup are shown as typed: Qt would underline "<u>",
+// break the line at "<br>" and open the file of "<img src=...>" in a label left to guess.
+TEST_F(GameWindowTest, NamesAndAnswersThatLookLikeMarkupAreShownAsTyped) {
+  for (const char8_t* name : {u8"<u>abc</u><br>zz", u8"<img src=\"/etc/hostname\">"}) {
+    name_ = Win1251(reinterpret_cast<const char*>(name));
+    OpenAndWelcome(kTwoCubes);
+    for (const QLabel* label : {form_->Label2, form_->Label3, form_->Label4}) {
+      EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВыберите действие!"));
+    // The label takes the width of the name as typed, tags and all.
+    EXPECT_GE(form_->Label2->width(),
+              form_->Label2->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
+
+    PlayUntilInput();
+    Answer(u8"<b>3</b>");
+    EXPECT_EQ(form_->session().playerAnswer(), 3);
+    ReplayToTheEnd();
+    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВы проиграли!"));
+  }
+}
+
+// Counts the paint events of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// The welcome and result screens are set again on every 100 ms tick; a tick that changes
+// nothing sends nothing to the screen: no repaint of the field or of the texts.
+TEST_F(GameWindowTest, IdleTicksRepaintNothing) {
+  OpenAndWelcome(kTwoCubes);
+  QApplication::processEvents();
+  PaintCounter field(form_->Label1), status(form_->Label2), hint(form_->Label3);
+  for (int i = 0; i < 3; ++i) {
+    form_->Timer1Timer();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(field.paints, 0);
+  EXPECT_EQ(status.paints, 0);
+  EXPECT_EQ(hint.paints, 0);
+  EXPECT_EQ(Pixel(110, 170), kLime) << "and the welcome screen is still there";
+
+  // A change is still shown.
+  PlayUntilInput();
+  Answer(u8"5");
+  ReplayToTheEnd();
+  QApplication::processEvents();
+  EXPECT_GT(field.paints, 0);
+  EXPECT_GT(status.paints, 0);
+  const int fieldPaints = field.paints, statusPaints = status.paints;
+  for (int i = 0; i < 3; ++i) {
+    form_->Timer1Timer();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(field.paints, fieldPaints) << "the defeat screen redrawn unchanged";
+  EXPECT_EQ(status.paints, statusPaints);
 }
 
 struct ResultCase {
@@ -306,7 +393,17 @@ TEST_F(GameWindowTest, RejectedAnswerLeavesThePanelWaitingAndTheNextAnswerIsJudg
   // not be judged in its place.
   PlayUntilInput();
   form_->Edit1->setText(QStringLiteral("-x"));
-  EXPECT_THROW(form_->Button1Click(), ConvertError);
+  {
+    // The handler itself shows the error box; nothing leaves it toward Qt.
+    MessageBoxWatch boxes;
+    EXPECT_NO_THROW(form_->Button1Click());
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, QStringLiteral("'-' is not a valid integer value."));
+    EXPECT_EQ(boxes.seen[0].title, Q(u8"Счетовик"));
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].format, Qt::PlainText);
+  }
+  EXPECT_EQ(form_->Edit1->text(), QStringLiteral("-x")) << "the rejected text stays for mending";
   EXPECT_EQ(form_->session().state(), GameState::kInput);
   EXPECT_TRUE(form_->Edit1->isVisible());
   EXPECT_TRUE(form_->Button1->isVisible());

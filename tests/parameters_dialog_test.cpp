@@ -1,5 +1,6 @@
 #include "storage/parameters_dialog.h"
 
+#include "message_box_watch.h"
 #include "storage/history_journal.h"
 #include "storage/settings_file.h"
 #include "storage/text_file_store.h"
@@ -7,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,15 +280,26 @@ TEST_P(RejectedEntryTest, KeepsTheDialogOpenAndChangesNothing) {
   edits[c.field]->setText(c.field == 1 ? QStringLiteral("--")
                                        : QStringLiteral("99999999999999999999"));
 
-  switch (c.way) {
-    case 0:
-      EXPECT_THROW(dialog.Button3Click(), ConvertError);
-      break;
-    case 1:
-      EXPECT_THROW(dialog.Button1Click(), ConvertError);
-      break;
-    default:
-      EXPECT_THROW(QTest::keyClick(edits[c.field], Qt::Key_Return), ConvertError);
+  {
+    // The handler shows the error box itself; nothing leaves it toward Qt.
+    MessageBoxWatch boxes;
+    switch (c.way) {
+      case 0:
+        EXPECT_NO_THROW(dialog.Button3Click());
+        break;
+      case 1:
+        EXPECT_NO_THROW(dialog.Button1Click());
+        break;
+      default:
+        QApplication::setActiveWindow(&dialog);
+        edits[c.field]->setFocus();
+        EXPECT_NO_THROW(QTest::keyClick(edits[c.field], Qt::Key_Return));
+    }
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes.seen[0].text, c.field == 1 ? QStringLiteral("'-' is not a valid integer value.")
+                                               : QStringLiteral("'99999999999999999999' is not a "
+                                                                "valid integer value."));
   }
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(parameters, before);
@@ -297,5 +310,85 @@ INSTANTIATE_TEST_SUITE_P(FieldsAndWays, RejectedEntryTest,
                          ::testing::Values(RejectedCase{0, 0}, RejectedCase{1, 0},
                                            RejectedCase{2, 0}, RejectedCase{0, 1},
                                            RejectedCase{2, 1}, RejectedCase{1, 2}));
+
+}  // namespace
+
+namespace {
+
+// Opened, the dialog has the keyboard focus on "OK", first in the tab order: Enter or Space
+// applies at once.
+TEST_F(ParametersDialogTest, OpensWithTheFocusOnOk) {
+  dialog.hide();
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_EQ(QApplication::focusWidget(), dialog.Button1);
+  Type("6", "4", "900", 5);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(parameters, (GameParameters{6, 4, 900, 5}));
+}
+
+// The narrow edits show their number from its first digit: "10000" must not lose its "1" to the
+// left edge.
+TEST_F(ParametersDialogTest, EditsShowTheStartOfTheirNumber) {
+  dialog.hide();
+  parameters = {20, 10, 10000, 3};
+  dialog.show();
+  for (QLineEdit* edit : {dialog.Edit1, dialog.Edit2, dialog.Edit3}) {
+    EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
+    // The cursor before the first digit sits at the left edge of the edit's text area; had the
+    // text been scrolled to its end, it would lie left of the edit.
+    EXPECT_GE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 0)
+        << edit->text().toStdString();
+    EXPECT_LE(edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(), 6)
+        << edit->text().toStdString();
+  }
+}
+
+// The track bar's keys, each from position 6 (page step 2).
+struct TrackKeyCase {
+  Qt::Key key;
+  int value;
+};
+
+void PrintTo(const TrackKeyCase& c, std::ostream* os) {
+  *os << QKeySequence(c.key).toString().toStdString();
+}
+
+class TrackBarKeyTest : public ParametersDialogTest,
+                        public ::testing::WithParamInterface<TrackKeyCase> {};
+
+TEST_P(TrackBarKeyTest, MovesAsOnTheDescribedPlatform) {
+  dialog.TrackBar1->setValue(6);
+  QTest::keyClick(dialog.TrackBar1, GetParam().key);
+  EXPECT_EQ(dialog.TrackBar1->value(), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TrackBarKeyTest,
+    ::testing::Values(TrackKeyCase{Qt::Key_Left, 5}, TrackKeyCase{Qt::Key_Up, 5},
+                      TrackKeyCase{Qt::Key_PageUp, 4}, TrackKeyCase{Qt::Key_Right, 7},
+                      TrackKeyCase{Qt::Key_Down, 7}, TrackKeyCase{Qt::Key_PageDown, 8},
+                      TrackKeyCase{Qt::Key_Home, 2}, TrackKeyCase{Qt::Key_End, 10}));
+
+// A journal too large to be read into memory (a sparse 100 GB file): applying must not leave the
+// settings file with the new values and the game with the old ones, whatever the journal does;
+// and the journal is not written over.
+TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
+  {
+    QFile journal(QString::fromStdString(history));
+    ASSERT_TRUE(journal.resize(qint64(100) << 30));
+  }
+  Type("8", "6", "1200", 4);
+  MessageBoxWatch boxes;  // a failure may be reported; it must not wait for a player
+  dialog.Button3Click();
+  GameParameters inFile;
+  SettingsFile reread(folder.path().toStdString());
+  reread.RebuildSettingsFile();
+  inFile = reread.ReadGameParameters();
+  EXPECT_EQ(parameters, inFile) << "the game plays what the file holds";
+  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(), qint64(100) << 30);
+}
 
 }  // namespace

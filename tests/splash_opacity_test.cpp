@@ -1,6 +1,7 @@
 // How the splash fades on a real X display, with and without a compositing manager. Starts its
-// own Xvfb (skipped where there is none) and plays the compositing manager by owning the
-// _NET_WM_CM_S0 selection, which is all the program looks at.
+// own Xvfb (the project installs it: a display that cannot be started fails the tests) and plays
+// the compositing manager by owning the _NET_WM_CM_S0 selection, which is all the program looks
+// at.
 #include "app/application.h"
 #include "app/splash_window.h"
 #include "platform/window_compositing.h"
@@ -14,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -61,22 +64,72 @@ class FakeCompositor {
     const char name[] = "_NET_WM_CM_S0";
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, sizeof name - 1, name), nullptr);
-    xcb_set_selection_owner(connection_, window, atom->atom, XCB_CURRENT_TIME);
+    selection_ = atom->atom;
+    xcb_set_selection_owner(connection_, window, selection_, XCB_CURRENT_TIME);
     std::free(atom);
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
   }
-  ~FakeCompositor() { xcb_disconnect(connection_); }  // the selection goes with the connection
+  ~FakeCompositor() {
+    // Given up and confirmed by a round trip before the connection goes: a selection that went
+    // only with the disconnection may still be owned when the next test looks.
+    xcb_set_selection_owner(connection_, XCB_WINDOW_NONE, selection_, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    xcb_disconnect(connection_);
+  }
 
  private:
   xcb_connection_t* connection_;
+  xcb_atom_t selection_ = XCB_ATOM_NONE;
 };
 
 class OnXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "no Xvfb";
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb")) << "not on the Xvfb display";
   }
 };
+
+// The splash's _NET_WM_WINDOW_OPACITY as another client of the display reads it: what has
+// reached the X server, not what waits in the program's own connection.
+std::optional<std::uint32_t> OpacitySeenFromOutside(xcb_window_t window) {
+  xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+  const char name[] = "_NET_WM_WINDOW_OPACITY";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, sizeof name - 1, name), nullptr);
+  std::optional<std::uint32_t> value;
+  if (atom != nullptr) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        other, xcb_get_property(other, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    if (reply != nullptr && xcb_get_property_value_length(reply) == 4) {
+      value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+  }
+  std::free(atom);
+  xcb_disconnect(other);
+  return value;
+}
+
+// Every step of the fade reaches the display in the tick that takes it, although a change of
+// opacity is no repaint and nothing else would send it: read from outside right after each
+// tick, without the program's event loop running in between.
+TEST_F(OnXvfb, EveryFadeStepReachesTheDisplayInItsTick) {
+  FakeCompositor compositor;
+  TForm1 form;
+  form.setTerminate([] {});
+  std::int64_t now = 0;
+  form.setFadeClock([&now] { return now; });
+  form.show();
+  QCoreApplication::processEvents();
+  const auto window = static_cast<xcb_window_t>(form.winId());
+  for (int tick = 0; tick < 20; ++tick, now += SplashFade::kStepMs) {
+    form.Timer1Timer();  // no game window: the first tick starts the fade
+    const std::optional<std::uint32_t> seen = OpacitySeenFromOutside(window);
+    ASSERT_TRUE(seen.has_value()) << "tick " << tick;
+    EXPECT_EQ(*seen / 16843009u, static_cast<std::uint32_t>(form.alphaValue())) << "tick " << tick;
+  }
+  EXPECT_EQ(form.alphaValue(), 235);
+}
 
 TEST_F(OnXvfb, OpacityIsShownOnlyWhileACompositingManagerRuns) {
   EXPECT_FALSE(WindowOpacityIsShown());
@@ -119,12 +172,14 @@ TEST_F(OnXvfb, WithoutOneThePaintedContentFades) {
 
 int main(int argc, char** argv) {
   const std::string display = StartXvfb();
-  if (!display.empty()) {
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-  } else {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (display.empty()) {
+    // Xvfb is part of what the project installs (tools/setup-debian.sh): its absence is a
+    // broken set-up, not a reason to pass without testing.
+    std::fprintf(stderr, "FAIL: Xvfb could not be started\n");
+    return 1;
   }
+  setenv("DISPLAY", display.c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
   int code = 0;
   {
     SchetovikApplication app(argc, argv);

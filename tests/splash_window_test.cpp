@@ -1,5 +1,7 @@
 #include "app/splash_window.h"
 
+#include "app/fade.h"
+
 #include "resources/pictures.h"
 #include "toolkit/application_title.h"
 
@@ -86,6 +88,7 @@ class GameWindow : public QDialog {
 struct DuringGame {
   bool seen = false;
   bool splashVisible = true, noticeVisible = true, timer1Active = true, timer2Active = true;
+  bool modal = true;  // the game window, or any window, modal while the game runs
   int alpha = -1;
 };
 
@@ -104,6 +107,7 @@ class GameCloser {
         during.timer1Active = form.Timer1->isActive();
         during.timer2Active = form.Timer2->isActive();
         during.alpha = form.alphaValue();
+        during.modal = game.isModal() || QApplication::activeModalWidget() != nullptr;
       }
       close(game);
     });
@@ -164,6 +168,9 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   EXPECT_FALSE(during.timer1Active);
   EXPECT_FALSE(during.timer2Active);
   EXPECT_EQ(during.alpha, 255);
+  // A normal window the splash waits for, not a modal dialog: the desktop lists it as a window
+  // of its own.
+  EXPECT_FALSE(during.modal);
 
   // Back in the same tick, already one step into the fade.
   EXPECT_FALSE(after.gameVisible);
@@ -206,29 +213,56 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"Accepted", [](QDialog& game) { game.accept(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
-// Once the fade has begun, ticks only lower the alpha value; the game is never shown again,
-// and the end is reached after exactly 255 decrements.
-TEST(SplashWindow, AfterTheGameTicksOnlyFade) {
+// Once the fade has begun, ticks only lower the alpha value; the game is never shown again.
+// With every tick on time (a clock that says no step is overdue), each tick lowers the alpha
+// value by exactly one unit, and the program ends after exactly 255 decrements: the one in the
+// closing tick and 254 more, not one earlier, not one later.
+TEST(SplashWindow, OnTimeTicksEndTheFadeAfterExactly255DecrementsOfOne) {
   TForm1 form;
   GameWindow game;
   form.setGameWindow(&game);
   int terminations = 0;
   form.setTerminate([&terminations] { ++terminations; });
+  std::int64_t now = 0;
+  form.setFadeClock([&now] { return now; });
   DuringGame during;
   GameCloser closer(
       form, game, [](QDialog& g) { g.reject(); }, during);
 
   form.Timer1Timer();
-  int ticks = 1;
-  while (form.alphaValue() > 0 && ticks < 1000) {
-    EXPECT_EQ(terminations, 0);
+  ASSERT_EQ(form.alphaValue(), 254) << "the closing tick's decrement";
+  int decrements = 1;
+  while (form.alphaValue() > 0 && decrements < 1000) {
+    ASSERT_EQ(terminations, 0) << "ended after " << decrements << " decrements";
+    const int before = form.alphaValue();
+    now += SplashFade::kStepMs;
     form.Timer1Timer();
-    ++ticks;
+    ASSERT_EQ(before - form.alphaValue(), 1) << "decrement " << decrements + 1;
+    ++decrements;
   }
+  EXPECT_EQ(decrements, 255);
+  EXPECT_EQ(now, SplashFade::kNominalMs);
   EXPECT_EQ(form.alphaValue(), 0);
   EXPECT_EQ(terminations, 1);
   EXPECT_EQ(game.shows, 1);
-  EXPECT_LE(ticks, 255);
+}
+
+// Late ticks (a clock far ahead) take the overdue steps, so the fade keeps its time; it still
+// ends at 0, once.
+TEST(SplashWindow, LateTicksCatchUpAndStillEndOnce) {
+  TForm1 form;
+  int terminations = 0;
+  form.setTerminate([&terminations] { ++terminations; });
+  std::int64_t now = 0;
+  form.setFadeClock([&now] { return now; });
+  form.Timer1Timer();  // no game window: the fade starts at once
+  now = 50;
+  form.Timer1Timer();
+  EXPECT_EQ(form.alphaValue(), 244) << "ten steps due 50 ms in";
+  now = 100000;
+  form.Timer1Timer();
+  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(terminations, 1);
 }
 
 // Without a compositing manager (here: the offscreen platform) the painted content itself fades

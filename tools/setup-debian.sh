@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
+  # a desktop for the end-to-end tests: window manager, compositing manager, its remote control
+  openbox xcompmgr wmctrl
 )
 # Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
 packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)

@@ -5,9 +5,13 @@ set -euo pipefail
 E2E_TMP=$(mktemp -d /tmp/schetovik-e2e.XXXXXX)
 XVFB_PID=
 GAME_PID=
+WM_PID=
+CM_PID=
 
 e2e_cleanup() {
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
+  [[ -n "$CM_PID" ]] && kill "$CM_PID" 2>/dev/null || true
+  [[ -n "$WM_PID" ]] && kill "$WM_PID" 2>/dev/null || true
   # Wait for the server to be gone: one that is still shutting down when the next test starts
   # its own on the same display number removes the new server's socket, and the next game then
   # cannot connect.
@@ -32,8 +36,12 @@ fail() {
 }
 
 start_xvfb() {
+  # Xvfb is installed by tools/setup-debian.sh; without it the test fails, it does not skip.
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup-debian.sh)"
   exec 5>"$E2E_TMP/display"
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  # -noreset: the server stays up when its last client disconnects (setxkbmap is one), instead
+  # of resetting under a game that is just connecting.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do
     [[ -s "$E2E_TMP/display" ]] && break
@@ -43,6 +51,28 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
   export QT_QPA_PLATFORM=xcb
   setxkbmap us
+  # E2E_DESKTOP=1: the same test on a desktop, with a window manager and a compositing manager.
+  if [[ ${E2E_DESKTOP:-0} == 1 ]]; then start_desktop; fi
+}
+
+# start_desktop: openbox as window manager and xcompmgr as compositing manager on the display,
+# each waited for until it has announced itself on the root window.
+start_desktop() {
+  command -v openbox >/dev/null || fail "openbox is not installed (tools/setup-debian.sh)"
+  command -v xcompmgr >/dev/null || fail "xcompmgr is not installed (tools/setup-debian.sh)"
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || fail "openbox did not start"
+  xcompmgr >"$E2E_TMP/xcompmgr.log" 2>&1 &
+  CM_PID=$!
+  # xcompmgr takes the compositing selection at once; the program looks for it only when the
+  # splash starts to fade, seconds later. A compositor that died at start is a failure.
+  sleep 0.3
+  kill -0 "$CM_PID" 2>/dev/null || fail "xcompmgr did not start: $(cat "$E2E_TMP/xcompmgr.log")"
 }
 
 # install_game <executable>: a folder of its own with the executable, ready for settings lines.
@@ -134,4 +164,35 @@ wait_exit() {
     sleep 0.05
   done
   fail "the game did not end within ${seconds}s"
+}
+
+# frame_extents <window>: "left right top bottom" of the frame the window manager announced.
+frame_extents() {
+  { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true; } | sed -n 's/.*= *//p' | tr -d ','
+}
+
+# wait_frame <window> [seconds]: prints the window's frame extents once they are known.
+wait_frame() {
+  local window=$1 seconds=${2:-5} extents
+  for _ in $(seq $((seconds * 20))); do
+    extents=$(frame_extents "$window")
+    if [[ -n "$extents" ]]; then
+      echo "$extents"
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the window manager announced no frame for window $window"
+}
+
+# client_geometry <window>: "x y width height" of the window's client area on the screen.
+client_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /^  Width/ { w = $NF } /^  Height/ { h = $NF } END { print x, y, w, h }'
+}
+
+# opacity <window>: the window's _NET_WM_WINDOW_OPACITY (0 .. 4294967295); empty when unset or
+# when the window is gone (the program may end between two looks).
+opacity() {
+  { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null || true; } | sed -n 's/.*= *//p'
 }

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The game on a desktop (openbox and xcompmgr), as a player meets it: a name that looks like
+# markup, the game window as a normal window centred with its frame, the author window 400
+# pixels wide with its frame, the game window closed by the window manager's close, and the
+# splash fading step by step until the program ends.
+# Usage: desktop_e2e.sh <schetovik>
+source "$(dirname "$0")/e2e_lib.sh"
+
+E2E_DESKTOP=1 start_xvfb
+install_game "$1"
+start_game
+
+# The name prompt stays a modal dialog.
+prompt=$(wait_window "Ввод имени" 15)
+xprop -id "$prompt" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the name prompt is not modal"
+name='<u>abc</u><br>zz'
+type_text "$prompt" "$name"
+keys "$prompt" Return
+wait_window_gone "Ввод имени"
+# The name is kept as typed.
+wait_journal "<u>abc</u><br>zz :> "
+
+game=$(wait_window "Счетовик")
+# A normal top-level window: type NORMAL only, not modal, no transient-for.
+type=$(xprop -id "$game" _NET_WM_WINDOW_TYPE | sed -n 's/.*= *//p')
+[[ $type == _NET_WM_WINDOW_TYPE_NORMAL ]] || fail "the game window's type is \"$type\""
+xprop -id "$game" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && fail "the game window is modal"
+xprop -id "$game" WM_TRANSIENT_FOR | grep -q "window id" && fail "the game window is transient"
+xprop -id "$game" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE ||
+  fail "the game window cannot be minimised"
+xprop -id "$game" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE &&
+  fail "the game window can be maximised"
+
+# Centred on the 1280 x 1024 screen with its frame, within 2 pixels.
+read -r left right top bottom <<<"$(wait_frame "$game")"
+sleep 0.5  # the re-centring that follows the frame
+read -r x y width height <<<"$(client_geometry "$game")"
+outer_x=$((x - left)) outer_y=$((y - top))
+outer_w=$((width + left + right)) outer_h=$((height + top + bottom))
+dx=$((2 * outer_x + outer_w - 1280)) dy=$((2 * outer_y + outer_h - 1024))
+echo "game window: frame $left $right $top $bottom, outer $outer_x,$outer_y ${outer_w}x$outer_h"
+((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4)) ||
+  fail "the game window's frame is off centre by $((dx / 2)), $((dy / 2)) px"
+
+# The parameters dialog and the help window stay modal dialogs over the game window.
+keys "$game" F5
+dialog=$(wait_window "Параметры игры \(настройки игры\)")
+xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the parameters dialog is not modal"
+wmctrl -c "Параметры игры (настройки игры)"
+wait_window_gone "Параметры игры \(настройки игры\)"
+keys "$game" F1
+help=$(wait_window 'Справка по программе "Счетовик"')
+xprop -id "$help" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the help window is not modal"
+click_at "$help" 48 380
+wait_window_gone 'Справка по программе "Счетовик"'
+
+# The author window: 400 pixels wide with its frame.
+G=g K=k U=u B=b I=i
+hold() {
+  local key
+  for key in "$@"; do xdotool keydown "$key"; done
+  sleep 0.08
+  for key in "$@"; do xdotool keyup "$key"; done
+  sleep 0.04
+}
+xdotool windowfocus --sync "$game"
+hold shift "$G"
+for key in "$K" "$U" "$B" "$I" "$K" "$I" 1 1 2 3 5 8 1 3; do hold "$key"; done
+author=$(wait_window "Мастер Кубик" 5)
+read -r left right top bottom <<<"$(wait_frame "$author")"
+sleep 0.5
+read -r x y width height <<<"$(client_geometry "$author")"
+echo "author window: frame $left $right $top $bottom, client ${width}x$height"
+[[ $((width + left + right)) -eq 400 ]] ||
+  fail "the author window is $((width + left + right)) px wide with its frame, not 400"
+xdotool windowfocus --sync "$author"
+hold shift Escape
+wait_window_gone "Мастер Кубик" 5
+
+# The window manager's close (the close box) ends the game; the splash comes back and fades:
+# its opacity falls at every look, about every 100 ms, and is below 0.2 before the end.
+wmctrl -c "Счетовик" || fail "wmctrl could not close the game window"
+splash=
+for _ in $(seq 100); do
+  splash=$(xdotool search --onlyvisible --name "^Счетовик\$" | grep -vx "$game" | head -n1 || true)
+  [[ -n "$splash" ]] && break
+  sleep 0.02
+done
+[[ -n "$splash" ]] || fail "the splash did not come back"
+levels=()
+while kill -0 "$GAME_PID" 2>/dev/null; do
+  level=$(opacity "$splash")
+  [[ -n "$level" ]] && levels+=("$level")
+  sleep 0.1
+done
+echo "opacity seen: ${levels[*]}"
+((${#levels[@]} >= 5)) || fail "only ${#levels[@]} looks at the fade"
+lowest=4294967295
+for ((i = 1; i < ${#levels[@]}; ++i)); do
+  ((levels[i] < levels[i - 1])) || fail "the opacity did not fall between looks $i and $((i + 1))"
+done
+((levels[-1] < 858993459)) || fail "the last opacity seen, ${levels[-1]}, is not below 0.2"
+wait_exit 5
+echo "PASS"
