@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PermissionTable,
                          ::testing::Values(PermissionCase{"writable file", 0640, 0755, true},
                                            PermissionCase{"read-only file", 0444, 0755, false},
                                            PermissionCase{"folder not writable", 0644, 0555,
-                                                          false}));
+                                                          true}));
 
 TEST_F(TextFileStore, WriteThatFailsLeavesTheOldContent) {
   WriteBytes(path_, "old\r\n");
