@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
+  # Locales for the journal stamp's time separator tests (fi_FI: ".", zh_CN and ja_JP: none that fits)
+  locales
 )
 
 missing=()
@@ -29,3 +31,15 @@ if ((${#missing[@]} > 0)); then
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The stamp tests switch LC_TIME to these; localedef builds each into the locale archive once.
+for locale in fi_FI zh_CN ja_JP; do
+  if ! locale -a 2>/dev/null | grep -qix "${locale}.utf8"; then
+    echo "Generating ${locale}.UTF-8"
+    if [[ $(id -u) -ne 0 ]]; then
+      sudo localedef -i "$locale" -f UTF-8 "${locale}.UTF-8"
+    else
+      localedef -i "$locale" -f UTF-8 "${locale}.UTF-8"
+    fi
+  fi
+done
