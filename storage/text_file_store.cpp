@@ -312,10 +312,18 @@ bool LoadTextFile(LineList& lines, const std::string& path) {
     const auto file = OpenForLoad(path, present);
     if (!present) lines.clear();
     if (!file) return false;
-    // Counted first, so that the list gets its room once and never holds two copies of itself
-    // while it grows.
-    std::size_t count = 0;
-    if (!SplitFile(*file, [&count](std::string_view) { ++count; })) return false;
+    // Measured first, so that the list gets its room once and never holds two copies of itself
+    // while it grows, and so that a list too large for memory is never begun.
+    // A line up to the length an empty text has room for lives inside its text object.
+    const std::size_t inside = std::string().capacity();
+    std::size_t count = 0, heap = 0;
+    if (!SplitFile(*file, [&](std::string_view line) {
+          ++count;
+          if (line.size() > inside) heap += line.size() + 1;
+        })) {
+      return false;
+    }
+    if (count * sizeof(std::string) + heap > LineListBudget(file->Size())) return false;
     LineList loaded;
     loaded.reserve(count);
     file->Rewind();

@@ -28,8 +28,17 @@ const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
 // True when the path's folder holds a plain file of that name (any case); makes that folder
 // the current one.
 bool FileIsPresent(const std::string& path);
+// A line list costs a text object per line besides its bytes, some 32 bytes: a runaway file of
+// millions of one-letter lines would take many times its length as a list. A list that would
+// take more than four times the file's length, beyond a first 16 MiB that every real file stays
+// under, counts as one that cannot be read into memory.
+constexpr std::uint64_t LineListBudget(std::uint64_t fileSize) {
+  return 4 * fileSize + (std::uint64_t{16} << 20);
+}
+
 // On true the list holds the file's lines. A missing file empties the list; a file that cannot
-// be opened or read to its end leaves the list as it was. Both give false.
+// be opened or read to its end, or whose list would exceed LineListBudget, leaves the list as
+// it was. Both give false.
 bool LoadTextFile(LineList& lines, const std::string& path);
 // LoadTextFile that hands every line to visit, in order, without holding the file or its lines
 // whole; a line is valid only during its call.

@@ -431,6 +431,31 @@ TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
 INSTANTIATE_TEST_SUITE_P(Sizes, UnreadablyLongFile,
                          ::testing::Values(kLargestTextFile + 1, std::uint64_t{100} << 30));
 
+// A runaway file of one-letter lines: as a list it would take some twenty times its length, so
+// the load refuses it and keeps the list; an append, which needs no list, still ends every line
+// with CR LF.
+TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
+  std::string bytes;
+  // Each line costs a text object and earns the budget four times its two bytes.
+  const std::uint64_t lines = LineListBudget(0) / (sizeof(std::string) - 4 * 2) + 1;
+  for (std::uint64_t i = 0; i < lines; ++i) bytes += "a\r";
+  WriteBytes(path_, bytes);
+  LineList list = {"mine"};
+  EXPECT_FALSE(LoadTextFile(list, path_));
+  EXPECT_EQ(list, LineList{"mine"});
+
+  ASSERT_TRUE(AppendTextLine(path_, "b"));
+  const std::string after = ReadBytes(path_);
+  ASSERT_EQ(after.size(), lines * 3 + 3);
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    ASSERT_EQ(after.compare(i * 3, 3, "a\r\n"), 0) << "line " << i;
+  }
+  EXPECT_EQ(after.substr(lines * 3), "b\r\n");
+  std::size_t visited = 0;
+  EXPECT_TRUE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }));
+  EXPECT_EQ(visited, lines + 1);
+}
+
 // --- saving in place ---
 
 // Who owns the folder and the file, and the groups of the ordinary user who saves.
