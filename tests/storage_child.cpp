@@ -10,6 +10,9 @@
 
 #include "tests/storage_test_support.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -84,6 +87,19 @@ int main(int argc, char** argv) {
     const bool done =
         mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
     return done ? 0 : 1;
+  }
+  if (mode == "save-limited" && argc == 4) {
+    // A file size limit makes writes fail the way a full disk does.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(std::atol(argv[3]));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    return SaveTextFile(LineList(5000, std::string(100, 'x')), path) ? 0 : 1;
   }
   if (mode == "rebuild") {  // path: the program folder
     NoPauses noPauses;

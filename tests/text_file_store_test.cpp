@@ -530,6 +530,25 @@ INSTANTIATE_TEST_SUITE_P(
                        {4321}},
         SharedFileCase{"own file of a group the user is not in", 0, 0777, 65534, 4321, 0664, {}}));
 
+// Saved in place (the folder is root's) by a process whose writes fail the way a full disk's
+// do: the file keeps its old content whole.
+TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
+  const std::string folder = folder_ / "roots";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::string old;
+  for (int i = 0; i < 1000; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  WriteBytes(path, old);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  ChildProcess child({"save-limited", path, std::to_string(old.size() + 1000)},
+                     /*asNobody=*/true);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
+}
+
 // A process killed while it adds lines in place leaves every earlier line whole: at most the
 // last line is cut, and the next append ends it.
 TEST_F(TextFileStore, AppendInPlaceKilledAtRandomMomentsKeepsEveryEarlierLine) {
