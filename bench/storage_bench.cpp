@@ -96,7 +96,8 @@ BENCHMARK(BM_RebuildSettingsFile)->Unit(benchmark::kMicrosecond);
 constexpr std::size_t kRunawaySize = 50'000'000;
 
 enum class Ends { kCr, kLf, kCrLf };
-enum class Step { kNothing, kLoad, kRebuild, kAppend };
+// kAppendInPlace: the journal has a second link, so the rewrite happens in the file itself.
+enum class Step { kNothing, kLoad, kRebuild, kAppend, kAppendInPlace };
 
 std::string RunawayFile(Ends ends) {
   if (ends == Ends::kCrLf) {
@@ -119,9 +120,11 @@ std::string RunawayFile(Ends ends) {
 struct ChildFigures {
   double seconds = 0;
   long peakKilobytes = 0;
+  bool done = false;  // what the step gave
 };
 
-// Runs step in a child process; its time as the child measured it, its own peak memory.
+// Runs step in a child process; its time as the child measured it, its own peak memory, and
+// what it gave.
 template <typename Step>
 ChildFigures RunInChild(const Step& step) {
   int pipeFds[2];
@@ -131,16 +134,19 @@ ChildFigures RunInChild(const Step& step) {
   if (pid == 0) {
     ::close(pipeFds[0]);
     const auto start = std::chrono::steady_clock::now();
-    step();
+    const bool done = step();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const bool sent = ::write(pipeFds[1], &seconds, sizeof seconds) == sizeof seconds;
+    const bool sent = ::write(pipeFds[1], &seconds, sizeof seconds) == sizeof seconds &&
+                      ::write(pipeFds[1], &done, sizeof done) == sizeof done;
     ::_exit(sent ? 0 : 1);
   }
   ::close(pipeFds[1]);
   ChildFigures figures;
   const bool received = ::read(pipeFds[0], &figures.seconds, sizeof figures.seconds) ==
-                        static_cast<ssize_t>(sizeof figures.seconds);
+                            static_cast<ssize_t>(sizeof figures.seconds) &&
+                        ::read(pipeFds[0], &figures.done, sizeof figures.done) ==
+                            static_cast<ssize_t>(sizeof figures.done);
   ::close(pipeFds[0]);
   int status = 0;
   rusage usage{};
@@ -162,35 +168,45 @@ void BM_RunawayFile(benchmark::State& state, Step step, Ends ends) {
     size = bytes.size();
     WriteBytes(path, bytes);
   }  // the parent keeps nothing of it: a forked child starts from the parent's memory
-  const std::string original = path + ".original";
+  const std::string original = folder.path() + "/original";
   std::filesystem::copy_file(path, original);
+  const auto restore = [&] {
+    std::filesystem::remove(path);
+    std::filesystem::copy_file(original, path);
+    if (step == Step::kAppendInPlace) {
+      std::filesystem::remove(path + ".link");
+      std::filesystem::create_hard_link(path, path + ".link");
+    }
+  };
+  restore();
   ChildFigures last;
   for (auto _ : state) {
     last = RunInChild([&] {
       switch (step) {
         case Step::kNothing:
-          break;
+          return true;
         case Step::kLoad: {
           LineList lines;
-          benchmark::DoNotOptimize(LoadTextFile(lines, path));
-          break;
+          return LoadTextFile(lines, path);
         }
         case Step::kRebuild: {
           SettingsFile settings(folder.path());
           settings.RebuildSettingsFile();
           benchmark::DoNotOptimize(settings.ReadGameParameters());
-          break;
+          return true;
         }
         case Step::kAppend:
-          benchmark::DoNotOptimize(AppendJournalLine(path, VictoryLine(37)));
-          break;
+        case Step::kAppendInPlace:
+          return AppendJournalLine(path, VictoryLine(37));
       }
+      return false;
     });
     state.SetIterationTime(last.seconds);
-    std::filesystem::copy_file(original, path, std::filesystem::copy_options::overwrite_existing);
+    restore();
   }
   state.counters["peak_MB"] = static_cast<double>(last.peakKilobytes) / 1024.0;
   state.counters["file_MB"] = static_cast<double>(size) / 1e6;
+  state.counters["done"] = last.done ? 1 : 0;
 }
 
 BENCHMARK_CAPTURE(BM_RunawayFile, nothing, Step::kNothing, Ends::kCrLf)
@@ -211,6 +227,9 @@ SCHETOVIK_RUNAWAY(Step::kRebuild, Ends::kCrLf, rebuild_crlf);
 SCHETOVIK_RUNAWAY(Step::kAppend, Ends::kCr, append_cr);
 SCHETOVIK_RUNAWAY(Step::kAppend, Ends::kLf, append_lf);
 SCHETOVIK_RUNAWAY(Step::kAppend, Ends::kCrLf, append_crlf);
+SCHETOVIK_RUNAWAY(Step::kAppendInPlace, Ends::kCr, append_in_place_cr);
+SCHETOVIK_RUNAWAY(Step::kAppendInPlace, Ends::kLf, append_in_place_lf);
+SCHETOVIK_RUNAWAY(Step::kAppendInPlace, Ends::kCrLf, append_in_place_crlf);
 #undef SCHETOVIK_RUNAWAY
 
 }  // namespace
