@@ -233,11 +233,17 @@ bool NameHeldByNonFile(const std::string& path) {
 }
 
 // What a held file becomes: its first keep bytes followed by tail, or, with append, tail added
-// at its end in place.
+// at its end in place. tail is text, or bytes the caller keeps alive.
 struct NewContent {
   std::uint64_t keep = 0;
-  std::string tail;
+  std::string text;
+  std::string_view tail;
   bool append = false;
+
+  void Set(std::string bytes) {
+    text = std::move(bytes);
+    tail = text;
+  }
 };
 
 // Holds the file for a save (with the attempts and pauses) and puts under its name what make()
@@ -348,7 +354,7 @@ bool SaveTextFile(const LineList& lines, const std::string& path) {
   return WithoutThrowing([&] {
     std::string text = JoinLines(lines);
     return ReplaceWithRetries(path, [&text](SavingFile&, NewContent& content) {
-      content.tail = text;
+      content.tail = text;  // not copied: the list's text can be the largest thing in memory
       return true;
     });
   });
@@ -359,7 +365,7 @@ bool RewriteTextFile(const std::string& path, const std::function<void(std::stri
   return WithoutThrowing([&] {
     return ReplaceWithRetries(path, [&](SavingFile& file, NewContent& content) {
       if (!SplitFile(file, visit)) return false;  // never replace what could not be read
-      content.tail = JoinLines(make());
+      content.Set(JoinLines(make()));
       return true;
     });
   });
@@ -407,7 +413,7 @@ bool AppendTextLine(const std::string& path, const std::string& line) {
       }
       rewritten += added;
       content.keep = scan.firstChangedLine;
-      content.tail = std::move(rewritten);
+      content.Set(std::move(rewritten));
       return true;
     });
   });
