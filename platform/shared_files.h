@@ -32,8 +32,8 @@ class LoadingFile {
 
   // The next bytes, up to size; 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
-  // Starts reading from the first byte again.
-  void Rewind() { offset_ = 0; }
+  // The next Read starts at this byte.
+  void ReadFrom(std::uint64_t offset) { offset_ = offset; }
   // The length of the file as it stands.
   std::uint64_t Size() const;
 

@@ -130,6 +130,29 @@ bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
   return true;
 }
 
+// The lines of what file holds, from its first byte. Measured first, so that the list gets
+// its room once and never holds two copies of itself while it grows, and so that a list too
+// large for memory (LineListBudget) is never begun. False, with lines unfinished, when a read
+// fails or the list would exceed the budget.
+template <typename File>
+bool ReadLineList(File& file, LineList& lines) {
+  // A line up to the length an empty text has room for lives inside its text object.
+  const std::size_t inside = std::string().capacity();
+  std::size_t count = 0, heap = 0;
+  file.ReadFrom(0);
+  if (!SplitFile(file, [&](std::string_view line) {
+        ++count;
+        if (line.size() > inside) heap += line.size() + 1;
+      })) {
+    return false;
+  }
+  if (count * sizeof(std::string) + heap > LineListBudget(file.Size())) return false;
+  lines.clear();
+  lines.reserve(count);
+  file.ReadFrom(0);
+  return SplitFile(file, [&lines](std::string_view line) { lines.emplace_back(line); });
+}
+
 // Where the held file stops being in the written form (lines free of NUL, each ended by CR LF):
 // the start of the first line that is not. Such a prefix comes back byte for byte when split and
 // joined again, so only what follows it has to be rewritten.
@@ -317,26 +340,9 @@ bool LoadTextFile(LineList& lines, const std::string& path) {
     bool present = false;
     const auto file = OpenForLoad(path, present);
     if (!present) lines.clear();
-    if (!file) return false;
-    // Measured first, so that the list gets its room once and never holds two copies of itself
-    // while it grows, and so that a list too large for memory is never begun.
-    // A line up to the length an empty text has room for lives inside its text object.
-    const std::size_t inside = std::string().capacity();
-    std::size_t count = 0, heap = 0;
-    if (!SplitFile(*file, [&](std::string_view line) {
-          ++count;
-          if (line.size() > inside) heap += line.size() + 1;
-        })) {
-      return false;
-    }
-    if (count * sizeof(std::string) + heap > LineListBudget(file->Size())) return false;
     LineList loaded;
-    loaded.reserve(count);
-    file->Rewind();
     // Half a file read as if it were the whole would be written back as the whole one day.
-    if (!SplitFile(*file, [&loaded](std::string_view line) { loaded.emplace_back(line); })) {
-      return false;
-    }
+    if (!file || !ReadLineList(*file, loaded)) return false;
     lines = std::move(loaded);
     return true;
   });
@@ -372,16 +378,15 @@ bool RewriteTextFile(const std::string& path, const std::function<void(std::stri
 }
 
 bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change) {
-  LineList lines;
-  return RewriteTextFile(
-      path, [&lines](std::string_view line) { lines.emplace_back(line); },
-      [&lines, &change] {
-        // Taken out, so that a second round starts from an empty list again.
-        LineList changed = std::move(lines);
-        lines.clear();
-        change(changed);
-        return changed;
-      });
+  return WithoutThrowing([&] {
+    return ReplaceWithRetries(path, [&change](SavingFile& file, NewContent& content) {
+      LineList lines;
+      if (!ReadLineList(file, lines)) return false;  // never replace what could not be read
+      change(lines);
+      content.Set(JoinLines(lines));
+      return true;
+    });
+  });
 }
 
 bool AppendTextLine(const std::string& path, const std::string& line) {

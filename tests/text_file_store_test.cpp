@@ -432,8 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, UnreadablyLongFile,
                          ::testing::Values(kLargestTextFile + 1, std::uint64_t{100} << 30));
 
 // A runaway file of one-letter lines: as a list it would take some twenty times its length, so
-// the load refuses it and keeps the list; an append, which needs no list, still ends every line
-// with CR LF.
+// the load and the update refuse it and keep what they had; an append, which needs no list,
+// still ends every line with CR LF.
 TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
   std::string bytes;
   // Each line costs a text object and earns the budget four times its two bytes.
@@ -443,6 +443,8 @@ TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
   LineList list = {"mine"};
   EXPECT_FALSE(LoadTextFile(list, path_));
   EXPECT_EQ(list, LineList{"mine"});
+  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("b"); }));
+  EXPECT_EQ(ReadBytes(path_), bytes);
 
   ASSERT_TRUE(AppendTextLine(path_, "b"));
   const std::string after = ReadBytes(path_);
