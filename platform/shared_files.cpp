@@ -1,7 +1,9 @@
 #include "platform/shared_files.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -91,6 +93,17 @@ void SyncFolder(const std::string& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+// A folder marked append-only takes a new entry but refuses to let it replace another, and then
+// will not let it go either: a fresh file there would stay behind as litter after every save.
+bool FolderOnlyTakesNewEntries(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(fd);
+  return appendOnly;
 }
 
 // The file that receives the new content. Unnamed (O_TMPFILE) where the file system allows
@@ -354,7 +367,7 @@ SavingFile::ByRename SavingFile::ReplaceByRename(std::uint64_t keep, std::string
   struct stat old;
   if (::fstat(fd_, &old) != 0) return ByRename::kFailed;
   // A new inode would leave the other names with the old content.
-  if (old.st_nlink != 1) return ByRename::kInPlace;
+  if (old.st_nlink != 1 || FolderOnlyTakesNewEntries(FolderOf(target_))) return ByRename::kInPlace;
 
   for (const bool unnamed : {true, false}) {
     Replacement replacement;

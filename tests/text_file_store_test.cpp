@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
 
@@ -548,6 +550,48 @@ TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
                      /*asNobody=*/true);
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
+}
+
+// Sets a folder's append-only flag (new entries only: none may be removed or replaced) for the
+// lifetime of the object.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+      const int appendOnly = flags_ | FS_APPEND_FL;
+      set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &appendOnly) == 0;
+    }
+  }
+  ~AppendOnlyFolder() {
+    if (set_) ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  int fd_;
+  int flags_ = 0;
+  bool set_ = false;
+};
+
+// The folder lets a fresh file be made but refuses the rename over the old one: the file is
+// saved in place, and nothing is left beside it.
+TEST_F(TextFileStore, FolderThatRefusesTheRenameGetsTheFileSavedInPlace) {
+  const std::string folder = folder_ / "append-only";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  WriteBytes(path, "old\n");
+  AppendOnlyFolder appendOnly(folder);
+  if (!appendOnly.set()) {
+    GTEST_SKIP() << "needs root and a file system with the append-only flag (ext4 under /tmp)";
+  }
+  EXPECT_TRUE(SaveTextFile({"new", "lines"}, path));
+  EXPECT_TRUE(AppendTextLine(path, "more"));
+  EXPECT_EQ(ReadBytes(path), "new\r\nlines\r\nmore\r\n");
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
 
