@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +43,14 @@ class BenchFolder {
   std::string path_;
 };
 
+// Written through to the disk, so that the measured step does not pay for flushing it.
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 // A journal of a long-used program: arrivals, parameter changes and results, mixed.
@@ -173,6 +180,7 @@ void BM_RunawayFile(benchmark::State& state, Step step, Ends ends) {
   const auto restore = [&] {
     std::filesystem::remove(path);
     std::filesystem::copy_file(original, path);
+    ::sync();
     if (step == Step::kAppendInPlace) {
       std::filesystem::remove(path + ".link");
       std::filesystem::create_hard_link(path, path + ".link");
