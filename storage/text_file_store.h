@@ -14,8 +14,8 @@
 // times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt.
 // Names compare without regard to case, as on the system the files come from.
 //
-// None of these routines throws: a file that cannot be read into memory is a file that cannot
-// be read (false, and nothing is written over it).
+// None of these routines throws for want of memory: a file that cannot be read into memory is
+// a file that cannot be read (false, and nothing is written over it).
 
 // Files longer than this count as files that cannot be read. A game adds some 40 bytes to the
 // journal, so a journal reaches it after about 6.7 million games, more than a player plays in
@@ -43,10 +43,11 @@ bool LoadTextFile(LineList& lines, const std::string& path);
 // LoadTextFile that hands every line to visit, in order, without holding the file or its lines
 // whole; a line is valid only during its call.
 bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit);
-// All or nothing wherever the folder lets a new file be made beside the old one: on true the
-// file holds the list's lines; on false it is as it was. A line's CR, LF and NUL are written as
-// blanks. A read-only file, or anything but a plain file under the name, is never replaced. The
-// file keeps its owner, group, mode, extended attributes and links.
+// All or nothing wherever the folder lets a new file be made beside the old one and take its
+// name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
+// is rewritten in place under the lock, from the first byte that changes. A line's CR, LF and
+// NUL are written as blanks. A read-only file, or anything but a plain file under the name, is
+// never replaced. The file keeps its owner, group, mode, extended attributes and links.
 bool SaveTextFile(const LineList& lines, const std::string& path);
 // Loads, changes and saves the file as one step that no other process can interleave; a missing
 // file starts as an empty list. change may run more than once (when another copy of the program
