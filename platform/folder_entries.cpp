@@ -9,8 +9,10 @@ namespace {
 
 // The one place where POSIX file kinds become Windows attribute bits:
 //   regular file          -> ARCHIVE (0x20), as every file that was written since the last backup;
-//                            + READONLY (0x1) when this process may not write it (access W_OK,
-//                              with the effective user, as open() would decide);
+//                            + READONLY (0x1) when its owner's write permission is off (read-only
+//                              for everybody, root included, as the attribute is on the system
+//                              the files come from), or when this process may not write it
+//                              (access W_OK with the effective user, as open() would decide);
 //                            + HIDDEN (0x2) when its name begins with a dot, the Unix way of
 //                            hiding;
 //   folder                -> DIRECTORY (0x10);
@@ -20,7 +22,7 @@ namespace {
 std::uint32_t AttributesFromStat(const struct stat& status, bool writable, bool hidden) {
   if (S_ISREG(status.st_mode)) {
     std::uint32_t attributes = FileAttribute::kArchive;
-    if (!writable) attributes |= FileAttribute::kReadOnly;
+    if (!writable || (status.st_mode & S_IWUSR) == 0) attributes |= FileAttribute::kReadOnly;
     if (hidden) attributes |= FileAttribute::kHidden;
     return attributes;
   }

@@ -1,8 +1,11 @@
 // Opening files the way copies of the program share them: a load lets other loads in and keeps
-// saves out; a save keeps everybody out and replaces the content in one step.
+// saves out; a save keeps everybody out and puts the new content under the name.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +14,12 @@
 // Every open here is a single attempt that never waits; the caller decides about retries.
 // Sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
 // of this program, not other programs that ignore the locks.
+
+// Every read of a held file goes through this call (pread's signature). A test puts in one that
+// fails, as a failing disk would, to show that what could not be read is never written over.
+using PositionedRead = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
+// Puts read in place of the system's pread (nullptr: the system's again); gives the previous.
+PositionedRead ExchangePositionedRead(PositionedRead read);
 
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
@@ -21,20 +30,28 @@ class LoadingFile {
   LoadingFile(const LoadingFile&) = delete;
   LoadingFile& operator=(const LoadingFile&) = delete;
 
-  // Up to size bytes; 0 at the end, below 0 on an error.
+  // The next bytes, up to size; 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
-  // The length of the file as it stands, for reserving room; 0 when unknown.
-  std::size_t SizeHint() const;
+  // The next Read starts at this byte.
+  void ReadFrom(std::uint64_t offset) { offset_ = offset; }
+  // The length of the file as it stands.
+  std::uint64_t Size() const;
 
  private:
   explicit LoadingFile(int fd) : fd_(fd) {}
   int fd_;
+  std::uint64_t offset_ = 0;
 };
 
 // A file held for a save (exclusive lock), or the free name of a file that does not exist yet.
-// The new content never goes into the held file: it is written to a fresh file beside it,
-// flushed to the disk and renamed over the old one, so that a process killed at any moment
-// leaves the old content or the new one, never a mixture.
+//
+// Where it keeps everything the file was, the new content goes into a fresh file beside the
+// held one, flushed to the disk and renamed over it, so that a process killed at any moment
+// leaves the old content or the new one, never a mixture. Where it would not (no file can be made
+// in the folder, the rename is refused, the file has other links, or the fresh file cannot get
+// the held one's owner, group, mode or extended attributes), the held file itself is rewritten
+// under the lock: from the first byte that changes on, its length cut only afterwards, so that
+// a process killed while adding lines leaves the old lines whole.
 class SavingFile {
  public:
   enum class Outcome {
@@ -43,8 +60,9 @@ class SavingFile {
     kNameTaken,  // the name was free when opened but another process created it meanwhile
   };
 
-  // Null when the file is held by anybody else, may not be written, or is not a regular file.
-  // A symbolic link is followed: the file it points to gets the new content, the link stays.
+  // Null when the file is held by anybody else, may not be written (by this user, or by anybody:
+  // its owner's write permission is off), or is not a regular file. A symbolic link is followed:
+  // the file it points to gets the new content, the link stays.
   static std::unique_ptr<SavingFile> Open(const std::string& path);
   ~SavingFile();
   SavingFile(const SavingFile&) = delete;
@@ -52,17 +70,32 @@ class SavingFile {
 
   // False when the name was free: there is nothing to read then.
   bool existed() const { return fd_ >= 0; }
-  // The held content; up to size bytes, 0 at the end, below 0 on an error.
+  // The next bytes of the held content, up to size; 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
-  std::size_t SizeHint() const;  // as LoadingFile's
-  // Puts content under the name in one step, written in pieces of at most blockSize bytes.
-  // The file keeps its permission bits (and, where allowed, its owner). Call once.
-  Outcome Replace(std::string_view content, std::size_t blockSize);
+  // The next Read starts at this byte.
+  void ReadFrom(std::uint64_t offset) { offset_ = offset; }
+  std::uint64_t Size() const;  // 0 when the name was free
+
+  // The new content is the first keep bytes of the held file followed by tail, written in
+  // pieces of at most blockSize bytes. Call once.
+  Outcome Replace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  Outcome Replace(std::string_view content, std::size_t blockSize) {
+    return Replace(0, content, blockSize);
+  }
+  // Adds bytes at the end of the held file, in place. Call once.
+  Outcome Append(std::string_view bytes, std::size_t blockSize);
 
  private:
+  enum class ByRename { kDone, kFailed, kInPlace };
+
   SavingFile(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+  ByRename ReplaceByRename(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  Outcome ReplaceInPlace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  Outcome CreateUnderFreeName(std::string_view content, std::size_t blockSize);
+
   int fd_;              // the held file, or -1 when the name was free
   std::string target_;  // the real path that gets the content
+  std::uint64_t offset_ = 0;
 };
 
 // Creates an empty file unless something already carries the name; false when none was made.

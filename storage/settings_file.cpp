@@ -9,6 +9,12 @@
 #include "toolkit/win1251.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -35,6 +41,42 @@ LineList SettingsLayout(const LineList& old) {
   };
 }
 
+// What the layout takes from an old file: for each key the last line that holds it, since a
+// key's value comes from there. Collected line by line, so that a runaway file of millions of
+// lines costs no more than its four lines, and kept in file order, so that the layout reads the
+// same values from these lines as from the whole file.
+class KeyLines {
+ public:
+  void Visit(std::string_view line) {
+    for (std::size_t k = 0; k < kKeys.size(); ++k) {
+      if (line.find(kKeys[k]->key) == std::string_view::npos) continue;
+      if (!last_[k]) last_[k].emplace();
+      last_[k]->first = index_;
+      last_[k]->second.assign(line);
+    }
+    ++index_;
+  }
+
+  LineList Lines() const {
+    std::vector<std::pair<std::size_t, std::string>> found;
+    for (const auto& entry : last_) {
+      if (entry && std::none_of(found.begin(), found.end(),
+                                [&](const auto& f) { return f.first == entry->first; })) {
+        found.push_back(*entry);
+      }
+    }
+    std::sort(found.begin(), found.end());
+    LineList lines;
+    for (auto& entry : found) lines.push_back(std::move(entry.second));
+    return lines;
+  }
+
+ private:
+  static constexpr std::array<const Setting*, 4> kKeys = {&kSeria, &kStrok, &kTimeri, &kTrud};
+  std::array<std::optional<std::pair<std::size_t, std::string>>, 4> last_;
+  std::size_t index_ = 0;
+};
+
 // A stored value that cannot be read as a number falls back to the default, as if the key
 // were missing: a hand-edited file must not stop the game from starting.
 std::int32_t StoredNumber(const LineList& lines, const Setting& setting) {
@@ -53,19 +95,29 @@ SettingsFile::SettingsFile(const std::string& programFolder)
     : path_(programFolder + "/Программа.ini") {}
 
 void SettingsFile::RebuildSettingsFile() {
-  LineList old;
-  const bool loaded = LoadTextFile(old, path_);
-  // Until the file is rewritten, the layout of what could be read (or of the defaults) serves.
-  lines_ = SettingsLayout(old);
-  // A file that is there but could not be read keeps what it holds; writing the defaults over
-  // it would lose the player's values for good.
-  if (!loaded && (FileIsPresent(path_) || PathNamesAnything(path_))) return;
-  // Rebuilt from the content as it stands under the lock, so that another copy's change made
-  // since the load above is carried over, not written over.
-  UpdateTextFile(path_, [this](LineList& lines) {
-    lines = SettingsLayout(lines);
-    lines_ = lines;
-  });
+  try {
+    // Until the file is read, the defaults serve.
+    lines_ = SettingsLayout({});
+    KeyLines stored;
+    const bool loaded =
+        ReadTextLines(path_, [&stored](std::string_view line) { stored.Visit(line); });
+    if (loaded) lines_ = SettingsLayout(stored.Lines());
+    // A file that is there but could not be read keeps what it holds; writing the defaults over
+    // it would lose the player's values for good.
+    if (!loaded && (FileIsPresent(path_) || PathNamesAnything(path_))) return;
+    // Rebuilt from the content as it stands under the lock, so that another copy's change made
+    // since the load above is carried over, not written over.
+    KeyLines held;
+    RewriteTextFile(
+        path_, [&held](std::string_view line) { held.Visit(line); },
+        [this, &held] {
+          lines_ = SettingsLayout(held.Lines());
+          return lines_;
+        });
+  } catch (const std::bad_alloc&) {
+    // Not even the seven lines found room: the game goes on with what lines_ holds.
+  } catch (const std::length_error&) {
+  }
 }
 
 GameParameters SettingsFile::ReadGameParameters() const {

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -21,6 +23,19 @@ constexpr int kAttempts = 300;
 // that collide from colliding again in step.
 void PauseAfterFailedAttempt() {
   std::this_thread::sleep_for(std::chrono::milliseconds(ProgramGenerator().draw(10)));
+}
+
+// A file too long to be read into memory shows up as memory that cannot be had; such a file
+// is one that cannot be read, and the step that needed it gives false.
+template <typename Step>
+bool WithoutThrowing(const Step& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
 }
 
 // The one place where a line is made fit for a text file: a line break or a NUL inside a line
@@ -45,55 +60,132 @@ std::string JoinLines(const LineList& lines) {
   return text;
 }
 
-// CR LF, a lone CR and a lone LF each end a line; LF CR ends a line and then an empty one.
-LineList SplitLines(std::string_view text) {
-  LineList lines;
-  // Exact for the files we write (CR LF) and for LF files; others grow as they must.
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  const char* position = text.data();
-  const char* const end = text.data() + text.size();
-  while (position < end) {
-    const char* stop = position;
-    while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
-    std::string& line = lines.emplace_back(position, stop);
-    CleanLineBytes(line.data(), line.data() + line.size());  // a NUL the file may hold
-    position = stop;
-    if (position < end && *position == '\r') ++position;
-    if (position < end && *position == '\n') ++position;
-  }
-  return lines;
-}
+// Splits text that arrives in blocks into lines exactly as the whole text would split: CR LF,
+// a lone CR and a lone LF each end a line; LF CR ends a line and then an empty one; a break at
+// the very end adds no empty line. A NUL the file may hold becomes a blank. A line that lies
+// inside one block is handed on where it lies; only a line that spans blocks is copied.
+class LineSplitter {
+ public:
+  explicit LineSplitter(const std::function<void(std::string_view)>& onLine) : onLine_(onLine) {}
 
-// Reads in blocks of kBlockSize into a text that gets the file's length (and room for extra
-// bytes) up front: growing a text of megabytes step by step costs more than reading it.
+  void Feed(char* data, std::size_t size) {
+    std::replace(data, data + size, '\0', ' ');
+    const char* position = data;
+    const char* const end = data + size;
+    while (position < end) {
+      if (afterCr_) {
+        afterCr_ = false;
+        if (*position == '\n') {
+          ++position;
+          continue;
+        }
+      }
+      const char* stop = position;
+      while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+      if (stop == end) {
+        partial_.append(position, stop);
+        open_ = true;
+        break;
+      }
+      if (partial_.empty()) {
+        onLine_(std::string_view(position, static_cast<std::size_t>(stop - position)));
+      } else {
+        partial_.append(position, stop);
+        onLine_(partial_);
+        partial_.clear();
+      }
+      open_ = false;
+      afterCr_ = *stop == '\r';
+      position = stop + 1;
+    }
+  }
+
+  void Finish() {
+    if (open_) onLine_(partial_);
+    partial_.clear();
+    open_ = false;
+    afterCr_ = false;
+  }
+
+ private:
+  const std::function<void(std::string_view)>& onLine_;
+  std::string partial_;   // the start of a line that the next block goes on with
+  bool open_ = false;     // a line has begun and no break has ended it yet
+  bool afterCr_ = false;  // an LF right here still belongs to the CR before it
+};
+
+// Hands every line of what file holds, from where it stands, to visit; false when a read
+// fails (the lines visited so far are then no file's lines).
 template <typename File>
-bool ReadWhole(File& file, std::string& text, std::size_t extra = 0) {
-  text.reserve(file.SizeHint() + extra);
+bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
   std::vector<char> buffer(kBlockSize);
+  LineSplitter splitter(visit);
   for (;;) {
     const long count = file.Read(buffer.data(), buffer.size());
     if (count < 0) return false;
-    if (count == 0) return true;
-    text.append(buffer.data(), static_cast<std::size_t>(count));
+    if (count == 0) break;
+    splitter.Feed(buffer.data(), static_cast<std::size_t>(count));
   }
+  splitter.Finish();
+  return true;
 }
 
-// True when the text is exactly what JoinLines writes: lines free of NUL, each ended by CR LF.
-// Split and joined again such a text comes back byte for byte, so a line can be added at its
-// end without taking it apart.
-bool InWrittenForm(std::string_view text) {
-  if (text.empty()) return true;
-  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") return false;
-  if (text.find('\0') != std::string_view::npos) return false;
-  // Every LF follows a CR and there are as many CRs as LFs: so every CR is followed by an LF.
-  if (std::count(text.begin(), text.end(), '\r') != std::count(text.begin(), text.end(), '\n')) {
+// The lines of what file holds, from its first byte. Measured first, so that the list gets
+// its room once and never holds two copies of itself while it grows, and so that a list too
+// large for memory (LineListBudget) is never begun. False, with lines unfinished, when a read
+// fails or the list would exceed the budget.
+template <typename File>
+bool ReadLineList(File& file, LineList& lines) {
+  // A line up to the length an empty text has room for lives inside its text object.
+  const std::size_t inside = std::string().capacity();
+  std::size_t count = 0, heap = 0;
+  file.ReadFrom(0);
+  if (!SplitFile(file, [&](std::string_view line) {
+        ++count;
+        if (line.size() > inside) heap += line.size() + 1;
+      })) {
     return false;
   }
-  for (std::size_t lf = text.find('\n'); lf != std::string_view::npos;
-       lf = text.find('\n', lf + 1)) {
-    if (lf == 0 || text[lf - 1] != '\r') return false;
+  if (count * sizeof(std::string) + heap > LineListBudget(file.Size())) return false;
+  lines.clear();
+  lines.reserve(count);
+  file.ReadFrom(0);
+  return SplitFile(file, [&lines](std::string_view line) { lines.emplace_back(line); });
+}
+
+// Where the held file stops being in the written form (lines free of NUL, each ended by CR LF):
+// the start of the first line that is not. Such a prefix comes back byte for byte when split and
+// joined again, so only what follows it has to be rewritten.
+struct FormScan {
+  bool read = false;     // false: a read failed
+  bool written = false;  // the whole file is in the written form
+  std::uint64_t firstChangedLine = 0;
+};
+
+FormScan ScanWrittenForm(SavingFile& file) {
+  std::vector<char> buffer(kBlockSize);
+  std::uint64_t position = 0, lineStart = 0;
+  bool afterCr = false;
+  for (;;) {
+    const long count = file.Read(buffer.data(), buffer.size());
+    if (count < 0) return {};
+    if (count == 0) break;
+    for (long i = 0; i < count; ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (afterCr) {
+        if (c != '\n') return {true, false, lineStart};
+        afterCr = false;
+        lineStart = position + static_cast<std::uint64_t>(i) + 1;
+      } else if (c == '\r') {
+        afterCr = true;
+      } else if (c == '\n' || c == '\0') {
+        return {true, false, lineStart};
+      }
+    }
+    position += static_cast<std::uint64_t>(count);
   }
-  return true;
+  if (afterCr || lineStart != position) return {true, false, lineStart};
+  return {true, true, position};
 }
 
 // Names compare as the Windows-1251 text that the program works in, lowered; a name that does
@@ -163,17 +255,35 @@ bool NameHeldByNonFile(const std::string& path) {
   return PathNamesAnything(path);
 }
 
-// Holds the file for a save (with the attempts and pauses) and puts the text that make() builds
-// from the held lines under its name.
+// What a held file becomes: its first keep bytes followed by tail, or, with append, tail added
+// at its end in place. tail is text, or bytes the caller keeps alive.
+struct NewContent {
+  std::uint64_t keep = 0;
+  std::string text;
+  std::string_view tail;
+  bool append = false;
+
+  void Set(std::string bytes) {
+    text = std::move(bytes);
+    tail = text;
+  }
+};
+
+// Holds the file for a save (with the attempts and pauses) and puts under its name what make()
+// decides from the held content. make() gives false for a file that cannot be read: nothing is
+// written then.
 bool ReplaceWithRetries(const std::string& path,
-                        const std::function<bool(SavingFile&, std::string&)>& make) {
+                        const std::function<bool(SavingFile&, NewContent&)>& make) {
   const std::string target = SaveTarget(path);
   if (NameHeldByNonFile(target)) return false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (const auto file = SavingFile::Open(target)) {
-      std::string text;
-      if (!make(*file, text)) return false;
-      switch (file->Replace(text, kBlockSize)) {
+      if (file->Size() > kLargestTextFile) return false;
+      NewContent content;
+      if (!make(*file, content)) return false;
+      const auto outcome = content.append ? file->Append(content.tail, kBlockSize)
+                                          : file->Replace(content.keep, content.tail, kBlockSize);
+      switch (outcome) {
         case SavingFile::Outcome::kDone:
           return true;
         case SavingFile::Outcome::kFailed:
@@ -185,6 +295,21 @@ bool ReplaceWithRetries(const std::string& path,
     PauseAfterFailedAttempt();
   }
   return false;
+}
+
+// The file that path names, held for a load (with the attempts and pauses); null when it is not
+// present, cannot be opened, or is too long to be read.
+std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present) {
+  const auto found = PresentFilePath(path);
+  present = found.has_value();
+  if (!found) return nullptr;
+  std::unique_ptr<LoadingFile> file;
+  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
+    file = LoadingFile::Open(*found);
+    if (!file) PauseAfterFailedAttempt();
+  }
+  if (file && file->Size() > kLargestTextFile) return nullptr;
+  return file;
 }
 
 }  // namespace
@@ -206,58 +331,95 @@ const std::vector<std::int64_t>& AdmittedFileAttributes() {
   return admitted;
 }
 
-bool FileIsPresent(const std::string& path) { return PresentFilePath(path).has_value(); }
+bool FileIsPresent(const std::string& path) {
+  return WithoutThrowing([&] { return PresentFilePath(path).has_value(); });
+}
 
 bool LoadTextFile(LineList& lines, const std::string& path) {
-  const auto present = PresentFilePath(path);
-  if (!present) {
-    lines.clear();
-    return false;
-  }
-  std::unique_ptr<LoadingFile> file;
-  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
-    file = LoadingFile::Open(*present);
-    if (!file) PauseAfterFailedAttempt();
-  }
-  if (!file) return false;
-  std::string text;
-  // Half a file read as if it were the whole would be written back as the whole one day.
-  if (!ReadWhole(*file, text)) return false;
-  lines = SplitLines(text);
-  return true;
+  return WithoutThrowing([&] {
+    bool present = false;
+    const auto file = OpenForLoad(path, present);
+    if (!present) lines.clear();
+    LineList loaded;
+    // Half a file read as if it were the whole would be written back as the whole one day.
+    if (!file || !ReadLineList(*file, loaded)) return false;
+    lines = std::move(loaded);
+    return true;
+  });
+}
+
+bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit) {
+  return WithoutThrowing([&] {
+    bool present = false;
+    const auto file = OpenForLoad(path, present);
+    return file && SplitFile(*file, visit);
+  });
 }
 
 bool SaveTextFile(const LineList& lines, const std::string& path) {
-  const std::string text = JoinLines(lines);
-  return ReplaceWithRetries(path, [&text](SavingFile&, std::string& out) {
-    out = text;
-    return true;
+  return WithoutThrowing([&] {
+    std::string text = JoinLines(lines);
+    return ReplaceWithRetries(path, [&text](SavingFile&, NewContent& content) {
+      content.tail = text;  // not copied: the list's text can be the largest thing in memory
+      return true;
+    });
+  });
+}
+
+bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
+                     const std::function<LineList()>& make) {
+  return WithoutThrowing([&] {
+    return ReplaceWithRetries(path, [&](SavingFile& file, NewContent& content) {
+      if (!SplitFile(file, visit)) return false;  // never replace what could not be read
+      content.Set(JoinLines(make()));
+      return true;
+    });
   });
 }
 
 bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change) {
-  return ReplaceWithRetries(path, [&change](SavingFile& file, std::string& out) {
-    std::string text;
-    if (!ReadWhole(file, text)) return false;  // never replace what could not be read
-    LineList lines = SplitLines(text);
-    change(lines);
-    out = JoinLines(lines);
-    return true;
+  return WithoutThrowing([&] {
+    return ReplaceWithRetries(path, [&change](SavingFile& file, NewContent& content) {
+      LineList lines;
+      if (!ReadLineList(file, lines)) return false;  // never replace what could not be read
+      change(lines);
+      content.Set(JoinLines(lines));
+      return true;
+    });
   });
 }
 
 bool AppendTextLine(const std::string& path, const std::string& line) {
-  return ReplaceWithRetries(path, [&line](SavingFile& file, std::string& out) {
-    // never replace what could not be read
-    if (!ReadWhole(file, out, line.size() + 2)) return false;
-    if (InWrittenForm(out)) {
-      // The journal's usual case: only the new line is added, however long the journal is.
-      out += JoinLines({line});
+  return WithoutThrowing([&] {
+    const std::string added = JoinLines({line});
+    return ReplaceWithRetries(path, [&added](SavingFile& file, NewContent& content) {
+      content.tail = added;
+      if (!file.existed()) return true;
+      const FormScan scan = ScanWrittenForm(file);
+      if (!scan.read) return false;  // never replace what could not be read
+      if (scan.written) {
+        // The journal's usual case: only the new line's bytes are added, however long it is.
+        content.append = true;
+        return true;
+      }
+      // From the first line not in the written form on, the lines are split and joined again;
+      // measured first, so that the text gets its room once.
+      std::size_t size = 0;
+      file.ReadFrom(scan.firstChangedLine);
+      if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) return false;
+      std::string rewritten;
+      rewritten.reserve(size + added.size());
+      file.ReadFrom(scan.firstChangedLine);
+      if (!SplitFile(file, [&rewritten](std::string_view l) {
+            rewritten += l;
+            rewritten += "\r\n";
+          })) {
+        return false;
+      }
+      rewritten += added;
+      content.keep = scan.firstChangedLine;
+      content.Set(std::move(rewritten));
       return true;
-    }
-    LineList lines = SplitLines(out);
-    lines.push_back(line);
-    out = JoinLines(lines);
-    return true;
+    });
   });
 }

@@ -1,5 +1,6 @@
 #include "storage/history_journal.h"
 
+#include "platform/shared_files.h"
 #include "storage/text_file_store.h"
 #include "toolkit/random_generator.h"
 #include "toolkit/win1251.h"
@@ -94,7 +95,7 @@ TEST_F(JournalTest, LineBreaksInsideALineCannotForgeLines) {
   EXPECT_EQ(lines, LineList{"Eve     Fake :> stamp"});
 }
 
-// A journal that is there but cannot be read keeps its lines.
+// A journal held by another process for the whole of the attempts keeps its lines.
 TEST_F(JournalTest, JournalHeldByAnotherProcessIsNotWrittenOver) {
   WriteBytes(path_, "old\r\n");
   ChildProcess holder({"hold", path_, "shared"});
@@ -105,6 +106,92 @@ TEST_F(JournalTest, JournalHeldByAnotherProcessIsNotWrittenOver) {
   EXPECT_FALSE(AppendJournalLine(path_, "lost"));
   EXPECT_EQ(pauses.remaining(), 0u);
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
+}
+
+// Its owner may write it but not read it: an append that cannot read the journal would have to
+// replace its lines by the new one, so it writes nothing.
+TEST_F(JournalTest, JournalThatCannotBeReadKeepsItsLines) {
+  WriteBytes(path_, "old\n");
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(path_.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(path_.c_str(), 0200), 0);
+  ChildProcess child({"append-one", path_, "lost"}, /*asNobody=*/true);
+  EXPECT_EQ(child.Wait(), 1);
+  ::chmod(path_.c_str(), 0600);
+  EXPECT_EQ(ReadBytes(path_), "old\n");
+}
+
+// Reads of held files that fail from the given one on, as a disk that stops answering.
+class FailingReads {
+ public:
+  explicit FailingReads(int succeeding) {
+    succeeding_ = succeeding;
+    previous_ = ExchangePositionedRead(&Read);
+  }
+  ~FailingReads() { ExchangePositionedRead(previous_); }
+  FailingReads(const FailingReads&) = delete;
+  FailingReads& operator=(const FailingReads&) = delete;
+
+ private:
+  static ssize_t Read(int fd, void* buffer, std::size_t size, off_t offset) {
+    if (succeeding_-- > 0) return ::pread(fd, buffer, size, offset);
+    errno = EIO;
+    return -1;
+  }
+  static inline int succeeding_ = 0;
+  PositionedRead previous_;
+};
+
+struct ReadFailureCase {
+  const char* what;
+  std::string journal;
+  int succeedingReads;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* out) {
+  *out << c.what << ", reads before the failure: " << c.succeedingReads;
+}
+
+class JournalReadFailure : public JournalTest,
+                           public ::testing::WithParamInterface<ReadFailureCase> {};
+
+TEST_P(JournalReadFailure, AppendNeverReplacesWhatCouldNotBeRead) {
+  WriteBytes(path_, GetParam().journal);
+  {
+    FailingReads failing(GetParam().succeedingReads);
+    EXPECT_FALSE(AppendJournalLine(path_, "new"));
+  }
+  EXPECT_EQ(ReadBytes(path_), GetParam().journal);
+  EXPECT_TRUE(AppendJournalLine(path_, "new")) << "the disk answers again";
+}
+
+std::string LongLfJournal() {
+  std::string bytes;
+  while (bytes.size() < 3 * 61440) bytes += "a line ended by LF alone\n";
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, JournalReadFailure,
+    ::testing::Values(ReadFailureCase{"written form", "one\r\ntwo\r\n", 0},
+                      ReadFailureCase{"written form", "one\r\ntwo\r\n", 1},
+                      ReadFailureCase{"LF ends", "one\ntwo\n", 0},
+                      ReadFailureCase{"LF ends", "one\ntwo\n", 1},
+                      ReadFailureCase{"LF ends", "one\ntwo\n", 2},
+                      ReadFailureCase{"LF ends over blocks", LongLfJournal(), 1},
+                      ReadFailureCase{"LF ends over blocks", LongLfJournal(), 3}));
+
+// A journal too long to be read is neither read nor written over (sparse: costs nothing).
+TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
+  WriteBytes(path_, "old\r\n");
+  const off_t size = off_t{100} << 30;
+  ASSERT_EQ(::truncate(path_.c_str(), size), 0);
+  EnsureJournalFile(path_);
+  EXPECT_FALSE(AppendJournalLine(path_, "new"));
+  struct stat status;
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, size);
 }
 
 TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {

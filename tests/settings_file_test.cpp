@@ -136,6 +136,52 @@ TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
 }
 
+// Without its owner's write permission the file is read-only for everybody, root included: the
+// values are read, and the file stays as the player left it.
+TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
+  const std::string stored = "seria=9\n";
+  WriteBytes(SettingsPath(), stored);
+  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+  ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 5, 1500, 3}));
+  settings.ApplyParameters("7", "3", "2000", 4, JournalPath());
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
+  EXPECT_EQ(pauses.remaining(), 0u) << "the rebuild and the apply each tried 300 times";
+}
+
+// A settings file too long to be read (sparse: costs nothing) is never written over: neither by
+// the rebuild nor by "Применить"; the game starts with the defaults and goes on.
+TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
+  WriteBytes(SettingsPath(), "seria=9\r\n");
+  const off_t size = off_t{100} << 30;
+  ASSERT_EQ(::truncate(SettingsPath().c_str(), size), 0);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4, JournalPath()),
+            (GameParameters{7, 3, 2000, 4}));
+  struct stat status;
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, size);
+  EXPECT_EQ(ReadBytes(JournalPath()), ParametersLine({7, 3, 2000, 4}) + "\r\n");
+}
+
+// A runaway file of millions of short lines: the values come from the last line of each key.
+TEST_F(SettingsFileTest, RebuildOfManyShortLinesTakesEachKeysLastLine) {
+  std::string old;
+  for (int i = 0; i < 200000; ++i)
+    old += i % 1000 == 0 ? "seria=" + std::to_string(i % 7) + "\r" : "a\r";
+  old += "strok=8\ntrud=4 timeri=77\ra\r";
+  WriteBytes(SettingsPath(), old);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("4", "8", "77", "4 timeri=77"));
+}
+
 TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
   ASSERT_EQ(::mkdir(SettingsPath().c_str(), 0755), 0);
   ScriptedGenerator noDraws({});

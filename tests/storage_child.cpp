@@ -1,13 +1,18 @@
 // Runs storage routines in a process of its own, for the tests that need a second copy of the
-// program: one that saves until it is killed, appends alongside another, or holds a file.
+// program: one that saves until it is killed, appends alongside another, or holds a file; and
+// for the permission cases, one that runs a single step as an ordinary user.
 #include "platform/folder_entries.h"
 #include "platform/shared_files.h"
 #include "storage/history_journal.h"
+#include "storage/settings_file.h"
 #include "storage/text_file_store.h"
 #include "toolkit/random_generator.h"
 
 #include "tests/storage_test_support.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -47,6 +52,11 @@ int main(int argc, char** argv) {
       SaveTextFile(b, path);
     }
   }
+  if (mode == "append-loop") {
+    if (!AppendTextLine(path, "appended 0")) return 1;
+    Signal('r');
+    for (int i = 1;; ++i) AppendTextLine(path, "appended " + std::to_string(i));
+  }
   if (mode == "append" && argc == 5) {
     const std::string tag = argv[3];
     const int count = std::atoi(argv[4]);
@@ -77,6 +87,33 @@ int main(int argc, char** argv) {
     const bool done =
         mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
     return done ? 0 : 1;
+  }
+  if (mode == "save-limited" && argc == 4) {
+    // A file size limit makes writes fail the way a full disk does.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    rlimit limit;
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(std::atol(argv[3]));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    return SaveTextFile(LineList(5000, std::string(100, 'x')), path) ? 0 : 1;
+  }
+  if (mode == "rebuild") {  // path: the program folder
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    SettingsFile settings(path);
+    settings.RebuildSettingsFile();
+    const GameParameters parameters = settings.ReadGameParameters();
+    std::printf("%d %d %d %d\n", parameters.seria, parameters.strok, parameters.timeri,
+                parameters.trud);
+    return 0;
+  }
+  if (mode == "present") {
+    std::printf("%d\n", FileIsPresent(path) ? 1 : 0);
+    return 0;
   }
   if (mode == "attributes") {
     std::vector<FolderEntry> entries;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -95,24 +96,58 @@ inline std::string VisibleLines(const LineList& lines) {
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
 #ifdef STORAGE_CHILD
+// Who a child runs as. Root ignores permission bits, so every permission case runs its child as
+// an ordinary user; a test run by another user runs the child as itself.
+struct ChildUser {
+  uid_t uid = 65534;
+  gid_t gid = 65534;
+  std::vector<gid_t> groups;  // supplementary groups
+};
+
+// The storage child where any user can run it. The build folder may lie where an ordinary user
+// cannot enter (a clone in root's home, a 0700 temporary folder), so root's tests run a copy in
+// a folder of their own that everybody may enter, removed when the tests end.
+inline std::string ReachableStorageChild() {
+  if (!RunningAsRoot()) return STORAGE_CHILD;
+  static const std::string copy = [] {
+    char name[] = "/tmp/schetovik-child-XXXXXX";
+    if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed for the child");
+    ::chmod(name, 0755);
+    const std::string path = std::string(name) + "/storage_child";
+    std::filesystem::copy_file(STORAGE_CHILD, path);
+    ::chmod(path.c_str(), 0755);
+    static const std::string folder = name;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
+    return path;
+  }();
+  return copy;
+}
+
 // storage_child started with fork + exec, its stdin and stdout on pipes.
 class ChildProcess {
  public:
-  explicit ChildProcess(const std::vector<std::string>& arguments, bool asNobody = false) {
+  explicit ChildProcess(const std::vector<std::string>& arguments, bool asNobody = false)
+      : ChildProcess(arguments, asNobody ? std::optional<ChildUser>(ChildUser{})
+                                         : std::optional<ChildUser>()) {}
+  ChildProcess(const std::vector<std::string>& arguments, const std::optional<ChildUser>& user) {
     int input[2], output[2];
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> words = {STORAGE_CHILD};
+    std::vector<std::string> words = {user ? ReachableStorageChild() : STORAGE_CHILD};
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
       ::dup2(input[0], 0);
       ::dup2(output[1], 1);
-      if (asNobody && ::geteuid() == 0) {
+      if (user && ::geteuid() == 0) {
         // An ordinary user: root may write into any file, read-only or not.
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+        if (::setgroups(user->groups.size(), user->groups.data()) != 0 ||
+            ::setgid(user->gid) != 0 || ::setuid(user->uid) != 0) {
           ::_exit(126);
         }
       }

@@ -1,8 +1,16 @@
 #include "toolkit/text_helpers.h"
 
+#include "platform/regional_settings.h"
+
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <time.h>
+
 #include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -62,18 +70,106 @@ TEST(FormatStamp, WritesDayMonthYearAndTimeWithTheSeparator) {
   EXPECT_EQ(FormatStamp(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))).size(), 19u);
 }
 
-TEST(NowStamp, IsTheCurrentMinute) {
-  const QDateTime before = QDateTime::currentDateTime();
-  const std::string stamp = NowStamp();
-  const QDateTime after = QDateTime::currentDateTime();
-  ASSERT_EQ(stamp.size(), 19u);
-  // Compare without the separators, which follow the locale.
-  const std::string date = stamp.substr(0, 10);
-  EXPECT_TRUE(date == before.toString("dd.MM.yyyy").toStdString() ||
-              date == after.toString("dd.MM.yyyy").toStdString());
-  EXPECT_TRUE(stamp.substr(11, 2) == before.toString("hh").toStdString() ||
-              stamp.substr(11, 2) == after.toString("hh").toStdString());
+struct FormatCase {
+  const char* format;  // as nl_langinfo(T_FMT) gives it (UTF-8 for the Asian locales)
+  char separator;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.format; }
+
+class TimeSeparatorTable : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(TimeSeparatorTable, IsOneAsciiPunctuationCharacterOrTheColon) {
+  EXPECT_EQ(TimeSeparatorOfFormat(GetParam().format), GetParam().separator);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TimeSeparatorTable,
+    ::testing::Values(FormatCase{"%H:%M:%S", ':'}, FormatCase{"%H.%M.%S", '.'},  // fi_FI
+                      FormatCase{"%k.%M", '.'}, FormatCase{"%I-%M-%S %p", '-'},
+                      FormatCase{"%OH'%OM", '\''}, FormatCase{"%T", ':'}, FormatCase{"", ':'},
+                      FormatCase{"%H\xE6\x97\xB6%M\xE5\x88\x86%S\xE7\xA7\x92", ':'},       // zh_CN
+                      FormatCase{"%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", ':'},       // ja_JP
+                      FormatCase{"%p %I\xEC\x8B\x9C %M\xEB\xB6\x84 %S\xEC\xB4\x88", ':'},  // ko_KR
+                      FormatCase{"%H h %M", ':'}, FormatCase{"%Hh%M", ':'},
+                      FormatCase{"%H %M", ':'}, FormatCase{"%H%M%S", ':'},
+                      FormatCase{"%H::%M", ':'}, FormatCase{"%%H.%M", ':'},
+                      FormatCase{"%H%%%M", ':'}));
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+    ::tzset();
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+    ::tzset();
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// The stamp of a moment seconds after the epoch in a zone offset seconds east of UTC, worked
+// out here by hand.
+std::string StampAt(time_t seconds, long offset, char separator) {
+  const time_t local = seconds + offset;
+  tm parts{};
+  ::gmtime_r(&local, &parts);
+  char text[80];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d%c%02d%c%02d", parts.tm_mday,
+                parts.tm_mon + 1, parts.tm_year + 1900, parts.tm_hour, separator, parts.tm_min,
+                separator, parts.tm_sec);
+  return text;
+}
+
+struct ZoneCase {
+  const char* tz;
+  long offset;  // seconds east of UTC
+  const char* locale;
+  char separator;
+};
+
+void PrintTo(const ZoneCase& c, std::ostream* out) { *out << c.tz << " " << c.locale; }
+
+class NowStampTable : public ::testing::TestWithParam<ZoneCase> {};
+
+// The whole stamp: local time of the zone (not UTC, not a whole hour off), minutes, seconds and
+// the locale's separator.
+TEST_P(NowStampTable, IsTheLocalTimeWithTheLocalesSeparator) {
+  const ZoneCase& c = GetParam();
+  const locale_t available = ::newlocale(LC_TIME_MASK, c.locale, static_cast<locale_t>(nullptr));
+  ASSERT_NE(available, static_cast<locale_t>(nullptr))
+      << c.locale << " is missing: tools/setup-debian.sh generates it";
+  ::freelocale(available);
+  ScopedEnvironment zone("TZ", c.tz);
+  ScopedEnvironment locale("LC_ALL", c.locale);
+
+  const time_t before = ::time(nullptr);
+  const std::string stamp = NowStamp();
+  const time_t after = ::time(nullptr);
+  const std::string early = StampAt(before, c.offset, c.separator);
+  const std::string late = StampAt(after, c.offset, c.separator);
+  EXPECT_TRUE(stamp == early || stamp == late) << stamp << " is not " << early;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, NowStampTable,
+    ::testing::Values(ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "C", ':'},
+                      ZoneCase{"<-0340>3:40", -(3 * 3600 + 40 * 60), "C.UTF-8", ':'},
+                      ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "fi_FI.UTF-8", '.'},
+                      ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "zh_CN.UTF-8", ':'},
+                      ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "ja_JP.UTF-8", ':'}));
 
 TEST(MaxMin, PickTheExtremes) {
   EXPECT_EQ(MaxOf({-7}), -7);

@@ -12,6 +12,8 @@ packages=(
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
   # a desktop for the end-to-end tests: window manager, compositing manager, its remote control
   openbox xcompmgr wmctrl
+  # Locales for the journal stamp's time separator tests (fi_FI: ".", zh_CN and ja_JP: none that fits)
+  locales
 )
 # Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
 packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)
@@ -33,3 +35,15 @@ if ((${#missing[@]} > 0)); then
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
+
+# The stamp tests switch LC_TIME to these; localedef builds each into the locale archive once.
+for locale in fi_FI zh_CN ja_JP; do
+  if ! locale -a 2>/dev/null | grep -qix "${locale}.utf8"; then
+    echo "Generating ${locale}.UTF-8"
+    if [[ $(id -u) -ne 0 ]]; then
+      sudo localedef -i "$locale" -f UTF-8 "${locale}.UTF-8"
+    else
+      localedef -i "$locale" -f UTF-8 "${locale}.UTF-8"
+    fi
+  fi
+done
