@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <random>
@@ -35,6 +36,7 @@ struct PlayedGame {
   std::int32_t rightTotal = 0;
   std::int32_t answer = 0;
   std::string journalLine;  // the line the game must have added to the journal
+  int seriesInterval = 0;   // the timer's interval while the series were shown
 };
 
 class LongRun {
@@ -56,12 +58,14 @@ class LongRun {
   // One whole game: "Новая игра", the series tick by tick, the answer typed and checked, the
   // replay to its result. rightAnswer chooses between the true total and a wrong one.
   PlayedGame Play(bool rightAnswer) {
+    PlayedGame game;
     form_.N2Click();
     Settle();
+    Tick();
+    game.seriesInterval = form_.Timer1->interval();
     TickWhile(GameState::kSeries);
     if (form_.session().state() != GameState::kInput) throw std::runtime_error("no input panel");
 
-    PlayedGame game;
     game.rightTotal = CountCubes();
     game.answer = rightAnswer ? game.rightTotal : game.rightTotal + 1 + played_ % 3;
     form_.Edit1->setText(QString::number(game.answer));

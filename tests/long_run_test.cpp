@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ std::vector<std::string> JournalLines(const std::string& path) {
   return lines;
 }
 
+// A journal line as the test output can show it.
+std::string Shown(const std::vector<std::string>& lines,
+                  std::vector<std::string>::const_iterator line) {
+  return line == lines.end() ? "<none>" : FromWin1251(*line).toStdString();
+}
+
 TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalledInOrder) {
   constexpr int kGames = 300;
   QTemporaryDir folder;
@@ -39,6 +46,7 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
   for (int game = 0; game < kGames; ++game) {
     const bool right = game % 2 == 0;
     const PlayedGame played = run.Play(right);
+    ASSERT_EQ(played.seriesInterval, LongRun::kTimeri) << "game " << game;
     ASSERT_EQ(played.victory, right) << "game " << game;
     ASSERT_EQ(run.form().session().cubeCounter(), played.rightTotal) << "game " << game;
     ASSERT_EQ(run.form().Timer1->interval(), GameSession::kIdleInterval) << "game " << game;
@@ -47,7 +55,14 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
     expected.push_back(played.journalLine);
   }
   EXPECT_EQ(victories, kGames / 2);
-  EXPECT_EQ(JournalLines(run.form().historyPath()), expected);
+  // The first line that differs tells more than two lists of three hundred lines.
+  const std::vector<std::string> journal = JournalLines(run.form().historyPath());
+  const auto differs =
+      std::mismatch(journal.begin(), journal.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(differs.first == journal.end() && differs.second == expected.end())
+      << "journal line " << differs.first - journal.begin() << " of " << journal.size() << " is \""
+      << Shown(journal, differs.first) << "\", expected \"" << Shown(expected, differs.second)
+      << "\" (of " << expected.size() << ")";
 }
 
 }  // namespace

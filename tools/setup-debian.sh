@@ -10,6 +10,8 @@ packages=(
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
+  # sanitizer and fuzz layers of the tests: clang with libFuzzer, llvm-symbolizer for reports
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

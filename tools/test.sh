@@ -1,7 +1,59 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; ctest's summary is the last thing shown.
+# Installs what is missing, then runs every layer of the tests in turn and stops at the first
+# failure with a non-zero status:
+#   1. the normal build (build/) and all its tests, end-to-end ones included;
+#   2. the unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
+#      (build-asan/), leak detection on: any report fails its test;
+#   3. every libFuzzer target (build-fuzz/, clang) for SCHETOVIK_FUZZ_SECONDS (30) each, on a
+#      scratch copy of its seed corpus.
+# SCHETOVIK_QUICK=1 runs the first layer only, for a quick local run; CI runs them all. The time
+# of each stage is the last thing shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/tools/setup-debian.sh"
-bash "$root/tools/build.sh"
-ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600
+quick=${SCHETOVIK_QUICK:-0}
+fuzz_seconds=${SCHETOVIK_FUZZ_SECONDS:-30}
+
+times=()
+stage() {
+  local name=$1
+  shift
+  local start=$SECONDS
+  echo "=== $name"
+  "$@"
+  times+=("$(printf '%-32s %5d s' "$name" $((SECONDS - start)))")
+}
+show_times() {
+  echo "=== Stage times"
+  printf '%s\n' "${times[@]}"
+}
+trap show_times EXIT
+
+stage "install missing packages" bash "$root/tools/setup-debian.sh"
+
+# 1. As today: the normal build and every test.
+stage "build" bash "$root/tools/build.sh"
+stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600
+
+if [[ $quick == 1 ]]; then
+  echo "SCHETOVIK_QUICK=1: sanitizer and fuzz layers skipped"
+  exit 0
+fi
+
+# 2. Sanitizers. Reports end the process with a failure; library noise only is suppressed, each
+# entry with its reason (tests/sanitizers/lsan.supp). The end-to-end tests play the real program
+# under Xvfb with fixed waits, and run in the normal build only.
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
+    "$@"
+}
+stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
+  bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
+stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
+  --timeout 600 --exclude-regex '^e2e_'
+
+# 3. Fuzzing, with clang and libFuzzer.
+stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
+  bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
