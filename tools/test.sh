@@ -17,10 +17,11 @@ times=()
 stage() {
   local name=$1
   shift
-  local start=$SECONDS
+  local start=$SECONDS status=0
   echo "=== $name"
-  "$@"
-  times+=("$(printf '%-32s %5d s' "$name" $((SECONDS - start)))")
+  "$@" || status=$?
+  times+=("$(printf '%-32s %5d s' "$name" $((SECONDS - start)))$([[ $status == 0 ]] || echo "  FAILED")")
+  return "$status"
 }
 show_times() {
   echo "=== Stage times"
