@@ -6,12 +6,14 @@
 #include "game/game_parameters.h"
 #include "storage/history_journal.h"
 #include "storage/settings_file.h"
+#include "tests/storage_test_support.h"
 #include "toolkit/text_helpers.h"
 #include "toolkit/win1251.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -105,7 +107,7 @@ GameParameters Restart(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static const FuzzFolder folder;
+  static const ScratchFolder folder;  // for the whole run
   FuzzedDataProvider data(bytes, size);
   const std::string journal = HistoryPath(folder.path());
   std::filesystem::remove(journal);
@@ -116,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (fresh) {
     std::filesystem::remove(settings.SettingsPath());
   } else {
-    WriteFileBytes(settings.SettingsPath(), old);
+    WriteBytes(settings.SettingsPath(), old);
   }
   settings.RebuildSettingsFile();
 
@@ -124,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   LineList layout = {Win1251("[Программа: Счетовик]"), "",
                      Win1251("[Настройки пользователя программы]")};
   for (const Key& key : kKeys) layout.push_back(key.key + StoredValue(old, key));
-  const std::string written = ReadFileBytes(settings.SettingsPath());
+  const std::string written = ReadBytes(settings.SettingsPath());
   FUZZ_CHECK(written == WrittenForm(layout));
   FUZZ_CHECK(settings.SettingsLines() == layout);
 
@@ -153,14 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   if (plain) {
     FUZZ_CHECK(Restart(folder.path()) == parameters);
-    FUZZ_CHECK(ReadFileBytes(settings.SettingsPath()) == written);
+    FUZZ_CHECK(ReadBytes(settings.SettingsPath()) == written);
   }
 
   // The dialog's apply step: all or nothing, within the dialog's limits, and read at the next
   // start.
   const std::string seria = DialogText(data), strok = DialogText(data), timeri = DialogText(data);
   const int position = data.ConsumeIntegralInRange(-3, 13);
-  const std::string fileBefore = ReadFileBytes(settings.SettingsPath());
+  const std::string fileBefore = ReadBytes(settings.SettingsPath());
   try {
     const GameParameters applied =
         settings.ApplyParameters(seria, strok, timeri, position, journal);
@@ -172,11 +174,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                applied.timeri <= ParameterLimits::kTimeriMax);
     FUZZ_CHECK(applied.trud >= ParameterLimits::kTrudMin &&
                applied.trud <= ParameterLimits::kTrudMax);
-    FUZZ_CHECK(ReadFileBytes(journal) == ParametersLine(applied) + "\r\n");
-    FUZZ_CHECK(SplitWritten(ReadFileBytes(settings.SettingsPath())) == settings.SettingsLines());
+    FUZZ_CHECK(ReadBytes(journal) == ParametersLine(applied) + "\r\n");
+    FUZZ_CHECK(SplitWritten(ReadBytes(settings.SettingsPath())) == settings.SettingsLines());
     FUZZ_CHECK(Restart(folder.path()) == applied);
   } catch (const ConvertError&) {
-    FUZZ_CHECK(ReadFileBytes(settings.SettingsPath()) == fileBefore);
+    FUZZ_CHECK(ReadBytes(settings.SettingsPath()) == fileBefore);
     FUZZ_CHECK(!std::filesystem::exists(journal));
   }
   return 0;

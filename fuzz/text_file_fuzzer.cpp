@@ -4,11 +4,13 @@
 // that the next load gives them back.
 #include "fuzz_support.h"
 #include "storage/text_file_store.h"
+#include "tests/storage_test_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,7 @@ int FilesIn(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
-  static const FuzzFolder folder;
+  static const ScratchFolder folder;  // for the whole run
   FuzzedDataProvider data(bytes, size);
   const std::string path = folder / "История.txt";
   std::filesystem::remove(path);
@@ -100,18 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // Load: the lines the bytes hold, and the file untouched.
   const std::string original = FileBytes(data);
-  WriteFileBytes(path, original);
+  WriteBytes(path, original);
   const LineList expected = ExpectedLines(original);
   FUZZ_CHECK(Load(path) == expected);
   FUZZ_CHECK(Load(folder / Name(data)) == expected);
-  FUZZ_CHECK(ReadFileBytes(path) == original);
+  FUZZ_CHECK(ReadBytes(path) == original);
 
   // Append: the lines as they were plus the new one, written in the file's own form.
   const std::string added = data.ConsumeRandomLengthString(24);
   FUZZ_CHECK(AppendTextLine(folder / Name(data), added));
   LineList appended = expected;
   appended.push_back(Cleaned(added));
-  FUZZ_CHECK(ReadFileBytes(path) == WrittenForm(appended));
+  FUZZ_CHECK(ReadBytes(path) == WrittenForm(appended));
   FUZZ_CHECK(Load(path) == appended);
 
   // Update: whatever the change leaves, and nothing else.
@@ -137,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   };
   change(changed);
   FUZZ_CHECK(UpdateTextFile(folder / Name(data), change));
-  FUZZ_CHECK(ReadFileBytes(path) == WrittenForm(changed));
+  FUZZ_CHECK(ReadBytes(path) == WrittenForm(changed));
   for (auto& line : changed) line = Cleaned(line);
   FUZZ_CHECK(Load(path) == changed);
 
@@ -147,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     saved.push_back(data.ConsumeRandomLengthString(16));
   }
   FUZZ_CHECK(SaveTextFile(saved, folder / Name(data)));
-  FUZZ_CHECK(ReadFileBytes(path) == WrittenForm(saved));
+  FUZZ_CHECK(ReadBytes(path) == WrittenForm(saved));
   for (auto& line : saved) line = Cleaned(line);
   FUZZ_CHECK(Load(path) == saved);
   FUZZ_CHECK(FilesIn(folder.path()) == 1);
