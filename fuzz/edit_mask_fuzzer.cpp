@@ -73,6 +73,23 @@ void CheckInvariants(const MaskedText& text) {
   FUZZ_CHECK(again.ReadBack() == readBack);
 }
 
+int FilledPositions(const MaskedText& text) {
+  int filled = 0;
+  for (int p = 0; p < text.Size(); ++p) {
+    filled += text.Mask().IsInput(p) &&
+              text.DisplayText()[static_cast<std::size_t>(p)] != EditMask::kPlaceholder;
+  }
+  return filled;
+}
+
+// Removing a character never makes one appear: one filled position fewer when the removed one
+// held something (more when a pulled character does not fit its new place), never more.
+void CheckRemoval(const std::string& before, int filledBefore, const MaskedText& after,
+                  int removed) {
+  const bool held = before[static_cast<std::size_t>(removed)] != EditMask::kPlaceholder;
+  FUZZ_CHECK(FilledPositions(after) <= filledBefore - (held ? 1 : 0));
+}
+
 // Positions outside [from, to) are as they were.
 void CheckUnchangedOutside(const std::string& before, const std::string& after, int from, int to) {
   for (int p = 0; p < static_cast<int>(before.size()); ++p) {
@@ -91,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   while (data.remaining_bytes() > 0) {
     const std::string before = text.DisplayText();
+    const int filledBefore = FilledPositions(text);
     const int a = data.ConsumeIntegralInRange(-2, length + 2);
     const int b = data.ConsumeIntegralInRange(-2, length + 2);
     const int from = std::clamp(a, 0, length);
@@ -125,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         const auto edit = text.Backspace(a);
         if (edit.applied) {
           FUZZ_CHECK(edit.cursor < from && text.Mask().IsInput(edit.cursor));
+          CheckRemoval(before, filledBefore, text, edit.cursor);
           CheckUnchangedOutside(before, text.DisplayText(), edit.cursor, length);
           for (int p = edit.cursor + 1; p < from; ++p) FUZZ_CHECK(!text.Mask().IsInput(p));
         } else {
@@ -136,7 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       case 4: {
         const auto edit = text.Delete(a);
         FUZZ_CHECK(edit.cursor == from);
-        if (!edit.applied) FUZZ_CHECK(text.DisplayText() == before);
+        if (edit.applied) {
+          int removed = from;
+          while (!text.Mask().IsInput(removed)) ++removed;
+          CheckRemoval(before, filledBefore, text, removed);
+        } else {
+          FUZZ_CHECK(text.DisplayText() == before);
+          for (int p = from; p < length; ++p) FUZZ_CHECK(!text.Mask().IsInput(p));
+        }
         // Nothing before the cursor moves.
         CheckUnchangedOutside(before, text.DisplayText(), from, length);
         break;

@@ -163,9 +163,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string seria = DialogText(data), strok = DialogText(data), timeri = DialogText(data);
   const int position = data.ConsumeIntegralInRange(-3, 13);
   const std::string fileBefore = ReadBytes(settings.SettingsPath());
+  const auto rejects = [](const std::string& text) {
+    try {
+      StrToIntDigits(text);
+      return false;
+    } catch (const ConvertError&) {
+      return true;
+    }
+  };
+  const bool rejected = rejects(seria) || rejects(strok) || rejects(timeri);
   try {
     const GameParameters applied =
         settings.ApplyParameters(seria, strok, timeri, position, journal);
+    FUZZ_CHECK(!rejected);
     FUZZ_CHECK(applied.seria >= ParameterLimits::kSeriaMin &&
                applied.seria <= ParameterLimits::kSeriaMax);
     FUZZ_CHECK(applied.strok >= ParameterLimits::kStrokMin &&
@@ -178,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(SplitWritten(ReadBytes(settings.SettingsPath())) == settings.SettingsLines());
     FUZZ_CHECK(Restart(folder.path()) == applied);
   } catch (const ConvertError&) {
+    FUZZ_CHECK(rejected);
     FUZZ_CHECK(ReadBytes(settings.SettingsPath()) == fileBefore);
     FUZZ_CHECK(!std::filesystem::exists(journal));
   }
