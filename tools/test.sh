@@ -6,12 +6,21 @@
 #      (build-asan/), leak detection on: any report fails its test;
 #   3. every libFuzzer target (build-fuzz/, clang) for SCHETOVIK_FUZZ_SECONDS (30) each, on a
 #      scratch copy of its seed corpus.
-# SCHETOVIK_QUICK=1 runs the first layer only, for a quick local run; CI runs them all. The time
-# of each stage is the last thing shown.
+# SCHETOVIK_LAYERS picks layers for a quick local run (e.g. "normal", or "sanitizers fuzz"); CI
+# runs them all, the default. The time of each stage is the last thing shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-quick=${SCHETOVIK_QUICK:-0}
+layers=" ${SCHETOVIK_LAYERS:-normal sanitizers fuzz} "
 fuzz_seconds=${SCHETOVIK_FUZZ_SECONDS:-30}
+for layer in $layers; do
+  case $layer in
+    normal | sanitizers | fuzz) ;;
+    *)
+      echo "unknown layer in SCHETOVIK_LAYERS: $layer" >&2
+      exit 2
+      ;;
+  esac
+done
 
 times=()
 stage() {
@@ -31,13 +40,10 @@ trap show_times EXIT
 
 stage "install missing packages" bash "$root/tools/setup-debian.sh"
 
-# 1. As today: the normal build and every test.
-stage "build" bash "$root/tools/build.sh"
-stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600
-
-if [[ $quick == 1 ]]; then
-  echo "SCHETOVIK_QUICK=1: sanitizer and fuzz layers skipped"
-  exit 0
+# 1. The normal build and every test.
+if [[ $layers == *" normal "* ]]; then
+  stage "build" bash "$root/tools/build.sh"
+  stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600
 fi
 
 # 2. Sanitizers. Reports end the process with a failure; library noise only is suppressed, each
@@ -49,12 +55,16 @@ sanitized() {
     LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
     "$@"
 }
-stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
-  bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
-stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
-  --timeout 600 --exclude-regex '^e2e_'
+if [[ $layers == *" sanitizers "* ]]; then
+  stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
+    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
+  stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
+    --timeout 600 --exclude-regex '^e2e_'
+fi
 
 # 3. Fuzzing, with clang and libFuzzer.
-stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
-  bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
-stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
+if [[ $layers == *" fuzz "* ]]; then
+  stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
+    bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+  stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
+fi
