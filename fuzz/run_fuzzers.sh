@@ -15,6 +15,14 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../tests/sanitizers/lsan.supp}
 
+# A target without a seed corpus would be skipped without a word.
+for program in "$build"/fuzz/*_fuzzer; do
+  [[ -d $here/corpus/$(basename "$program") ]] || {
+    echo "fuzz target without a seed corpus: $program" >&2
+    exit 1
+  }
+done
+
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
