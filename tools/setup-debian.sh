@@ -14,6 +14,8 @@ packages=(
   openbox xcompmgr wmctrl
   # Locales for the journal stamp's time separator tests (fi_FI: ".", zh_CN and ja_JP: none that fits)
   locales
+  # sanitizer and fuzz layers of the tests: clang with libFuzzer, llvm-symbolizer for reports
+  clang libclang-rt-14-dev llvm-14
 )
 # Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
 packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)
