@@ -75,14 +75,19 @@ class ThrowingWidget : public QWidget {
   int entered = 0, finished = 0;
 
  protected:
-  void mousePressEvent(QMouseEvent*) override {
+  // An event of the program's own kind, so that nothing but the application's notify stands
+  // between the handler and the catch: Qt is built without unwinding tables, and an error that
+  // crossed its input handling (a click through the window system) would leak its event data.
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QWidget::event(event);
     ++entered;
     StrToIntDigits("-x");
     ++finished;
+    return true;
   }
 };
 
-enum class Source { TimerSlot, MouseHandler };
+enum class Source { TimerSlot, EventHandler };
 
 struct EscapeCase {
   const char* name;
@@ -125,8 +130,10 @@ TEST_P(EscapingError, IsShownAndTheLoopGoesOn) {
     ThrowingWidget widget;
     widget.resize(50, 50);
     widget.show();
-    QTest::mouseClick(&widget, Qt::LeftButton);
-    QTest::mouseClick(&widget, Qt::LeftButton);
+    for (int round = 0; round < 2; ++round) {
+      QEvent own(QEvent::User);
+      QApplication::sendEvent(&widget, &own);
+    }
     entered = widget.entered;
     finished = widget.finished;
     laterEventRan = true;
@@ -152,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "'9223372036854775808' is not a valid integer value."},
                       EscapeCase{"OtherStdExceptionFromATimerSlot", Source::TimerSlot,
                                  [] { throw std::runtime_error("disk full"); }, "disk full."},
-                      EscapeCase{"ConvertErrorFromAMouseHandler", Source::MouseHandler, nullptr,
+                      EscapeCase{"ConvertErrorFromAnEventHandler", Source::EventHandler, nullptr,
                                  "'-' is not a valid integer value."}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
 
