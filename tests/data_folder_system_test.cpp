@@ -31,7 +31,8 @@ ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
   words.push_back("env");
   words.push_back("-i");
   for (const auto& variable : environment) words.push_back(variable);
-  words.push_back(DATA_FOLDER_CHILD);
+  // As nobody, from where nobody can reach it: the build folder may be closed to other users.
+  words.push_back(asNobody ? ReachableExecutable(DATA_FOLDER_CHILD) : DATA_FOLDER_CHILD);
   words.push_back(programFolder);
   words.push_back(installedFolder);
   std::vector<char*> argv;

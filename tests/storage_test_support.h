@@ -95,7 +95,6 @@ inline std::string VisibleLines(const LineList& lines) {
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
-#ifdef STORAGE_CHILD
 // Who a child runs as. Root ignores permission bits, so every permission case runs its child as
 // an ordinary user; a test run by another user runs the child as itself.
 struct ChildUser {
@@ -104,27 +103,32 @@ struct ChildUser {
   std::vector<gid_t> groups;  // supplementary groups
 };
 
-// The storage child where any user can run it. The build folder may lie where an ordinary user
-// cannot enter (a clone in root's home, a 0700 temporary folder), so root's tests run a copy in
-// a folder of their own that everybody may enter, removed when the tests end.
-inline std::string ReachableStorageChild() {
-  if (!RunningAsRoot()) return STORAGE_CHILD;
-  static const std::string copy = [] {
+// A program of the tests where any user can run it. The build folder may lie where an ordinary
+// user cannot enter (a clone in root's home, a 0700 temporary folder), so root's tests run a
+// copy in a folder of their own that everybody may enter, removed when the tests end.
+inline std::string ReachableExecutable(const std::string& program) {
+  if (!RunningAsRoot()) return program;
+  static const std::string folder = [] {
     char name[] = "/tmp/schetovik-child-XXXXXX";
     if (::mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed for the child");
     ::chmod(name, 0755);
-    const std::string path = std::string(name) + "/storage_child";
-    std::filesystem::copy_file(STORAGE_CHILD, path);
-    ::chmod(path.c_str(), 0755);
-    static const std::string folder = name;
+    static const std::string made = name;
     std::atexit([] {
       std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
+      std::filesystem::remove_all(made, ignored);
     });
-    return path;
+    return made;
   }();
-  return copy;
+  const std::string path = folder + "/" + std::filesystem::path(program).filename().string();
+  if (!std::filesystem::exists(path)) {
+    std::filesystem::copy_file(program, path);
+    ::chmod(path.c_str(), 0755);
+  }
+  return path;
 }
+
+#ifdef STORAGE_CHILD
+inline std::string ReachableStorageChild() { return ReachableExecutable(STORAGE_CHILD); }
 
 // storage_child started with fork + exec, its stdin and stdout on pipes.
 class ChildProcess {
