@@ -162,7 +162,7 @@ void TForm2::FormCreate() {
   historyPath_ = HistoryPath(programFolder_);
   EnsureJournalFile(historyPath_);
   SetStatusText(Win1251("Нет имени игрока!"));
-  SetLabelText(Label3, {});
+  SetHintText({});
   session_->parameters() = settings_.ReadGameParameters();
   LayoutGameWindow();
   ShowInputPanel(false);

@@ -56,13 +56,6 @@ wait_window_gone 'Справка по программе "Счетовик"'
 
 # The author window: 400 pixels wide with its frame.
 G=g K=k U=u B=b I=i
-hold() {
-  local key
-  for key in "$@"; do xdotool keydown "$key"; done
-  sleep 0.08
-  for key in "$@"; do xdotool keyup "$key"; done
-  sleep 0.04
-}
 xdotool windowfocus --sync "$game"
 hold shift "$G"
 for key in "$K" "$U" "$B" "$I" "$K" "$I" 1 1 2 3 5 8 1 3; do hold "$key"; done
@@ -80,13 +73,7 @@ wait_window_gone "Мастер Кубик" 5
 # The window manager's close (the close box) ends the game; the splash comes back and fades:
 # its opacity falls at every look, about every 100 ms, and is below 0.2 before the end.
 wmctrl -c "Счетовик" || fail "wmctrl could not close the game window"
-splash=
-for _ in $(seq 100); do
-  splash=$(xdotool search --onlyvisible --name "^Счетовик\$" | grep -vx "$game" | head -n1 || true)
-  [[ -n "$splash" ]] && break
-  sleep 0.02
-done
-[[ -n "$splash" ]] || fail "the splash did not come back"
+splash=$(wait_other_window "Счетовик" "$game")
 levels=()
 while kill -0 "$GAME_PID" 2>/dev/null; do
   level=$(opacity "$splash")

@@ -35,24 +35,75 @@ fail() {
   exit 1
 }
 
+# start_xvfb: an Xvfb display of the test's own, waited for until it accepts clients. The number
+# is drawn from a high range: the machine may run other suites at once that take the lowest free
+# numbers, and a server of theirs that shuts down on our number would remove our socket under us.
 start_xvfb() {
   # Xvfb is installed by tools/setup-debian.sh; without it the test fails, it does not skip.
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (tools/setup-debian.sh)"
-  exec 5>"$E2E_TMP/display"
-  # -noreset: the server stays up when its last client disconnects (setxkbmap is one), instead
-  # of resetting under a game that is just connecting.
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
+  local number
+  for _ in $(seq 20); do
+    number=$((200 + RANDOM % 700))
+    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    # Xvfb names its display on fd 6 once it accepts clients. -noreset: the server stays up when
+    # its last client disconnects (setxkbmap is one), instead of resetting under a game that is
+    # just connecting.
+    : >"$E2E_TMP/display"
+    exec 6>"$E2E_TMP/display"
+    Xvfb ":$number" -displayfd 6 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+      >"$E2E_TMP/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    exec 6>&-
+    for _ in $(seq 100); do
+      [[ -s "$E2E_TMP/display" ]] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [[ $(head -n1 "$E2E_TMP/display") == "$number" ]] && kill -0 "$XVFB_PID" 2>/dev/null; then
+      export DISPLAY=":$number"
+      export QT_QPA_PLATFORM=xcb
+      setxkbmap us
+      # E2E_DESKTOP=1: the same test on a desktop, with a window manager and a compositing
+      # manager.
+      if [[ ${E2E_DESKTOP:-0} == 1 ]]; then start_desktop; fi
+      return 0
+    fi
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
+  done
+  fail "Xvfb did not start"
+}
+
+# make_player_home <uid>: a fresh home and a session runtime folder (as a desktop login gives
+# one; Qt would make one in /tmp) owned by that user; sets home and runtime.
+make_player_home() {
+  home=$E2E_TMP/home
+  runtime=$E2E_TMP/runtime
+  mkdir -m 0700 "$home" "$runtime"
+  chown "$1:$1" "$home" "$runtime"
+}
+
+# hold <key>...: press the keys together, hold them past a few 10 ms polls, release them.
+hold() {
+  local key
+  for key in "$@"; do xdotool keydown "$key"; done
+  sleep 0.08
+  for key in "$@"; do xdotool keyup "$key"; done
+  sleep 0.04
+}
+
+# wait_other_window <title> <window>: the id of a visible window of that exact title other than
+# the given one (the splash or a message box beside the game window); fails after 5 s.
+wait_other_window() {
+  local found=
   for _ in $(seq 100); do
-    [[ -s "$E2E_TMP/display" ]] && break
+    found=$(xdotool search --onlyvisible --name "^$1\$" | grep -vx "$2" | head -n1 || true)
+    [[ -n "$found" ]] && break
     sleep 0.05
   done
-  [[ -s "$E2E_TMP/display" ]] || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$E2E_TMP/display")"
-  export QT_QPA_PLATFORM=xcb
-  setxkbmap us
-  # E2E_DESKTOP=1: the same test on a desktop, with a window manager and a compositing manager.
-  if [[ ${E2E_DESKTOP:-0} == 1 ]]; then start_desktop; fi
+  [[ -n "$found" ]] || fail "no other window \"$1\" besides $2"
+  echo "$found"
 }
 
 # start_desktop: openbox as window manager and xcompmgr as compositing manager on the display,

@@ -6,7 +6,6 @@
 # both files must appear in the user's data folder, the journal holding the arrival line.
 # Usage: installed_game_e2e.sh <cmake> <build folder> <application id>
 source "$(dirname "$0")/e2e_lib.sh"
-source "$(dirname "$0")/private_display.sh"
 
 cmake_command=$1
 build=$2
@@ -57,16 +56,10 @@ grep -q "Validation was successful\.$" "$E2E_TMP/appstream.log" ||
 [[ -f "$share/man/man6/schetovik.6.gz" ]] || fail "no manual page in section 6"
 
 # --- the installed game, started by an ordinary user ---
-home=$E2E_TMP/home
-mkdir -m 0700 "$home"
-chown "$nobody:$nobody" "$home"
-# The session's runtime folder, as a desktop login gives one; Qt would make one in /tmp.
-runtime=$E2E_TMP/runtime
-mkdir -m 0700 "$runtime"
-chown "$nobody:$nobody" "$runtime"
+make_player_home "$nobody"
 GAME_DIR=$home/.local/share/schetovik
 
-start_private_xvfb
+start_xvfb
 # As a desktop would start it: no QT_QPA_PLATFORM of ours, a clean environment.
 setpriv --reuid=$nobody --regid=$nobody --clear-groups \
   env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \

@@ -31,13 +31,7 @@ if [[ -n "$rejected" ]]; then
   type_text "$game" "$rejected"
   keys "$game" Return
   # The error box has the title for its caption, like the game window.
-  box=
-  for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name "^Счетовик\$" | grep -vx "$game" | head -n1 || true)
-    [[ -n "$box" ]] && break
-    sleep 0.05
-  done
-  [[ -n "$box" ]] || fail "no error box for the answer \"$rejected\""
+  box=$(wait_other_window "Счетовик" "$game")
   keys "$box" Return
   sleep 1
   [[ $(journal | wc -l) -eq 1 ]] || fail "a result was journalled for a rejected answer"

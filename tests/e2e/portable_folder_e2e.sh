@@ -4,7 +4,6 @@
 # and gives a name; both files must appear beside the executable, none in the data folder.
 # Usage: portable_folder_e2e.sh <cpack> <build folder>
 source "$(dirname "$0")/e2e_lib.sh"
-source "$(dirname "$0")/private_display.sh"
 
 cpack_command=$1
 build=$2
@@ -19,19 +18,13 @@ archive=$(ls "$E2E_TMP"/packages/*-portable.tar.gz)
 [[ $(tar tzf "$archive" | grep -v '/$') == */schetovik && $(tar tzf "$archive" | grep -vc '/$') -eq 1 ]] ||
   fail "the archive is not a folder with the executable at its top: $(tar tzf "$archive")"
 
-home=$E2E_TMP/home
-mkdir -m 0700 "$home"
-chown "$nobody:$nobody" "$home"
-# The session's runtime folder, as a desktop login gives one; Qt would make one in /tmp.
-runtime=$E2E_TMP/runtime
-mkdir -m 0700 "$runtime"
-chown "$nobody:$nobody" "$runtime"
+make_player_home "$nobody"
 as_nobody() { setpriv --reuid=$nobody --regid=$nobody --clear-groups "$@"; }
 as_nobody tar xzf "$archive" -C "$home" || fail "nobody could not unpack the archive"
 exe=$(find "$home" -name schetovik -type f)
 GAME_DIR=$(dirname "$exe")
 
-start_private_xvfb
+start_xvfb
 as_nobody env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
   LANG=C.UTF-8 "$exe" \
   >"$E2E_TMP/game.log" 2>&1 &

@@ -5,7 +5,6 @@
 # Wayland, which shows that this session would pull Qt onto Wayland if the program let it.
 # Usage: wayland_session_e2e.sh <schetovik>
 source "$(dirname "$0")/e2e_lib.sh"
-source "$(dirname "$0")/private_display.sh"
 
 WESTON_PID=
 stop_weston() {
@@ -17,7 +16,7 @@ stop_weston() {
 }
 trap stop_weston EXIT
 
-start_private_xvfb
+start_xvfb
 install_game "$1"
 
 export XDG_RUNTIME_DIR=$E2E_TMP/runtime

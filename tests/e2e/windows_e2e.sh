@@ -7,15 +7,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 layout=$2
 
-# hold <key>...: press the keys together, hold them past a few 10 ms polls, release them.
-hold() {
-  local key
-  for key in "$@"; do xdotool keydown "$key"; done
-  sleep 0.08
-  for key in "$@"; do xdotool keyup "$key"; done
-  sleep 0.04
-}
-
 start_xvfb
 install_game "$1"
 start_game
