@@ -1,10 +1,10 @@
 // How steadily the game window's timer paces the series, and what painting a full field costs.
-#include "game/field_canvas.h"
-#include "game/field_painting.h"
-#include "game/game_window.h"
-#include "toolkit/form_font.h"
-#include "toolkit/random_generator.h"
-#include "toolkit/win1251.h"
+#include "core/base/random_generator.h"
+#include "core/base/win1251.h"
+#include "desktop/game/field_canvas.h"
+#include "desktop/game/field_painting.h"
+#include "desktop/game/game_window.h"
+#include "desktop/widgets/form_font.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

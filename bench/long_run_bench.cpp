@@ -1,6 +1,6 @@
 // Resident memory over a thousand games in a row through the game window's handlers: it must
 // stay flat. Prints the resident set after game 1, 100 and 1000 and the time per game.
-#include "tests/long_run_games.h"
+#include "tests/desktop/game/long_run_games.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The real duration of the splash window's fade-out (nominal 1270 ms) on the platform Qt runs
 // on: QT_QPA_PLATFORM=offscreen, or a display (DISPLAY=:99 under Xvfb).
-#include "app/application.h"
-#include "app/fade.h"
-#include "app/splash_window.h"
+#include "desktop/app/application.h"
+#include "desktop/app/fade.h"
+#include "desktop/app/splash_window.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -6,10 +6,10 @@
 // (ru_maxrss of that child alone, from wait4) is the step's own and not the largest of all steps
 // run before it. "Nothing" is the same child doing nothing: its figure is the floor every other
 // one stands on. Run with --benchmark_repetitions=5 for medians.
-#include "storage/history_journal.h"
-#include "storage/settings_file.h"
-#include "storage/text_file_store.h"
-#include "toolkit/win1251.h"
+#include "core/base/win1251.h"
+#include "core/storage/history_journal.h"
+#include "core/storage/settings_file.h"
+#include "core/storage/text_file_store.h"
 
 #include <benchmark/benchmark.h>
 

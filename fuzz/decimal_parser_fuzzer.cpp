@@ -1,8 +1,8 @@
 // StrToIntDigits on any text: the result, or the conversion error, is what the decimal digits of
 // the text say, computed here digit by digit in 128 bits; and a number written in decimal with
 // any noise between its digits reads back as itself.
+#include "core/base/text_helpers.h"
 #include "fuzz_support.h"
-#include "toolkit/text_helpers.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

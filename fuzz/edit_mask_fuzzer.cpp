@@ -1,8 +1,8 @@
 // The edit mask on any mask and any sequence of edits: the text always has one character per
 // position, literals in place, every filled position holding something it accepts in its case;
 // an edit touches only the positions it may, and a refused edit changes nothing.
+#include "core/base/edit_mask.h"
 #include "fuzz_support.h"
-#include "toolkit/edit_mask.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

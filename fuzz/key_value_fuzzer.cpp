@@ -1,8 +1,8 @@
 // The key + value operations on any list and key: a found line holds the key and no later line
 // does, a value read is the text after the key's first occurrence, and a write changes one line
 // (or adds one) so that the key then reads back as the value written.
+#include "core/storage/key_value_lines.h"
 #include "fuzz_support.h"
-#include "storage/key_value_lines.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,13 +2,13 @@
 // with the four values carried over as text, the parameters read back are ones the game can
 // play (and exactly the stored ones where the game can play those), and what the parameters
 // dialog applies is what the next start reads.
+#include "core/base/text_helpers.h"
+#include "core/base/win1251.h"
+#include "core/game/game_parameters.h"
+#include "core/storage/history_journal.h"
+#include "core/storage/settings_file.h"
 #include "fuzz_support.h"
-#include "game/game_parameters.h"
-#include "storage/history_journal.h"
-#include "storage/settings_file.h"
-#include "tests/storage_test_support.h"
-#include "toolkit/text_helpers.h"
-#include "toolkit/win1251.h"
+#include "tests/support/storage_test_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -2,9 +2,9 @@
 // load splits at CR LF, lone CR and lone LF and keeps every other byte (a NUL as a blank), and
 // saving, appending and updating write exactly the lines asked for, each followed by CR LF, so
 // that the next load gives them back.
+#include "core/storage/text_file_store.h"
 #include "fuzz_support.h"
-#include "storage/text_file_store.h"
-#include "tests/storage_test_support.h"
+#include "tests/support/storage_test_support.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

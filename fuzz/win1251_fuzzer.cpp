@@ -1,8 +1,8 @@
 // The Windows-1251 conversion on any bytes and any text: bytes survive decoding and encoding
 // again (the one undefined byte becomes "?"), one character per byte, "?" only for what the page
 // lacks, and line breaks of every kind become exactly one "\n".
+#include "core/base/win1251.h"
 #include "fuzz_support.h"
-#include "toolkit/win1251.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

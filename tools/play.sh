@@ -4,4 +4,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/setup-debian.sh"
 bash "$root/tools/build.sh"
-exec "${BUILD_DIR:-$root/build}/app/schetovik"
+exec "${BUILD_DIR:-$root/build}/desktop/app/schetovik"

@@ -1,0 +1,32 @@
+// The settings file "Программа.ini": rebuilt at start-up, read into the game parameters, and
+// written by the parameters dialog.
+#pragma once
+
+#include "core/base/line_list.h"
+#include "core/game/game_parameters.h"
+
+#include <string>
+
+class SettingsFile {
+ public:
+  explicit SettingsFile(const std::string& programFolder);
+
+  const std::string& SettingsPath() const { return path_; }
+  const LineList& SettingsLines() const { return lines_; }
+
+  // Loads the file and rewrites it in the fixed seven-line layout, values carried over as text.
+  void RebuildSettingsFile();
+  // The start-up values: parsed, a rejected text gives the default, values outside what the
+  // game can play are brought to the nearest dialog limit.
+  GameParameters ReadGameParameters() const;
+  // The apply step of "Применить": parses the three texts first (a ConvertError leaves
+  // everything unchanged), limits, writes the file and appends the parameters line to the
+  // journal at historyPath. Returns the parameters as they now stand.
+  GameParameters ApplyParameters(const std::string& seriaText, const std::string& strokText,
+                                 const std::string& timeriText, int trackBarPosition,
+                                 const std::string& historyPath);
+
+ private:
+  std::string path_;
+  LineList lines_;
+};

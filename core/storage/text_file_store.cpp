@@ -1,0 +1,425 @@
+#include "core/storage/text_file_store.h"
+
+#include "core/base/random_generator.h"
+#include "core/base/win1251.h"
+#include "core/storage/program_paths.h"
+#include "platform/system/folder_entries.h"
+#include "platform/system/process_paths.h"
+#include "platform/system/shared_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kBlockSize = 61440;
+constexpr int kAttempts = 300;
+
+// Another copy of the program may hold the file for a moment; a random pause keeps two copies
+// that collide from colliding again in step.
+void PauseAfterFailedAttempt() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ProgramGenerator().draw(10)));
+}
+
+// A file too long to be read into memory shows up as memory that cannot be had; such a file
+// is one that cannot be read, and the step that needed it gives false.
+template <typename Step>
+bool WithoutThrowing(const Step& step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}
+
+// The one place where a line is made fit for a text file: a line break or a NUL inside a line
+// would split it, or cut it, the next time the file is read, so each becomes a blank.
+void CleanLineBytes(char* begin, char* end) {
+  for (char* c = begin; c != end; ++c) {
+    if (*c == '\r' || *c == '\n' || *c == '\0') *c = ' ';
+  }
+}
+
+std::string JoinLines(const LineList& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const std::string& line : lines) {
+    const std::size_t start = text.size();
+    text += line;
+    CleanLineBytes(text.data() + start, text.data() + text.size());
+    text += "\r\n";
+  }
+  return text;
+}
+
+// Splits text that arrives in blocks into lines exactly as the whole text would split: CR LF,
+// a lone CR and a lone LF each end a line; LF CR ends a line and then an empty one; a break at
+// the very end adds no empty line. A NUL the file may hold becomes a blank. A line that lies
+// inside one block is handed on where it lies; only a line that spans blocks is copied.
+class LineSplitter {
+ public:
+  explicit LineSplitter(const std::function<void(std::string_view)>& onLine) : onLine_(onLine) {}
+
+  void Feed(char* data, std::size_t size) {
+    std::replace(data, data + size, '\0', ' ');
+    const char* position = data;
+    const char* const end = data + size;
+    while (position < end) {
+      if (afterCr_) {
+        afterCr_ = false;
+        if (*position == '\n') {
+          ++position;
+          continue;
+        }
+      }
+      const char* stop = position;
+      while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+      if (stop == end) {
+        partial_.append(position, stop);
+        open_ = true;
+        break;
+      }
+      if (partial_.empty()) {
+        onLine_(std::string_view(position, static_cast<std::size_t>(stop - position)));
+      } else {
+        partial_.append(position, stop);
+        onLine_(partial_);
+        partial_.clear();
+      }
+      open_ = false;
+      afterCr_ = *stop == '\r';
+      position = stop + 1;
+    }
+  }
+
+  void Finish() {
+    if (open_) onLine_(partial_);
+    partial_.clear();
+    open_ = false;
+    afterCr_ = false;
+  }
+
+ private:
+  const std::function<void(std::string_view)>& onLine_;
+  std::string partial_;   // the start of a line that the next block goes on with
+  bool open_ = false;     // a line has begun and no break has ended it yet
+  bool afterCr_ = false;  // an LF right here still belongs to the CR before it
+};
+
+// Hands every line of what file holds, from where it stands, to visit; false when a read
+// fails (the lines visited so far are then no file's lines).
+template <typename File>
+bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
+  std::vector<char> buffer(kBlockSize);
+  LineSplitter splitter(visit);
+  for (;;) {
+    const long count = file.Read(buffer.data(), buffer.size());
+    if (count < 0) return false;
+    if (count == 0) break;
+    splitter.Feed(buffer.data(), static_cast<std::size_t>(count));
+  }
+  splitter.Finish();
+  return true;
+}
+
+// The lines of what file holds, from its first byte. Measured first, so that the list gets
+// its room once and never holds two copies of itself while it grows, and so that a list too
+// large for memory (LineListBudget) is never begun. False, with lines unfinished, when a read
+// fails or the list would exceed the budget.
+template <typename File>
+bool ReadLineList(File& file, LineList& lines) {
+  // A line up to the length an empty text has room for lives inside its text object.
+  const std::size_t inside = std::string().capacity();
+  std::size_t count = 0, heap = 0;
+  file.ReadFrom(0);
+  if (!SplitFile(file, [&](std::string_view line) {
+        ++count;
+        if (line.size() > inside) heap += line.size() + 1;
+      })) {
+    return false;
+  }
+  if (count * sizeof(std::string) + heap > LineListBudget(file.Size())) return false;
+  lines.clear();
+  lines.reserve(count);
+  file.ReadFrom(0);
+  return SplitFile(file, [&lines](std::string_view line) { lines.emplace_back(line); });
+}
+
+// Where the held file stops being in the written form (lines free of NUL, each ended by CR LF):
+// the start of the first line that is not. Such a prefix comes back byte for byte when split and
+// joined again, so only what follows it has to be rewritten.
+struct FormScan {
+  bool read = false;     // false: a read failed
+  bool written = false;  // the whole file is in the written form
+  std::uint64_t firstChangedLine = 0;
+};
+
+FormScan ScanWrittenForm(SavingFile& file) {
+  std::vector<char> buffer(kBlockSize);
+  std::uint64_t position = 0, lineStart = 0;
+  bool afterCr = false;
+  for (;;) {
+    const long count = file.Read(buffer.data(), buffer.size());
+    if (count < 0) return {};
+    if (count == 0) break;
+    for (long i = 0; i < count; ++i) {
+      const char c = buffer[static_cast<std::size_t>(i)];
+      if (afterCr) {
+        if (c != '\n') return {true, false, lineStart};
+        afterCr = false;
+        lineStart = position + static_cast<std::uint64_t>(i) + 1;
+      } else if (c == '\r') {
+        afterCr = true;
+      } else if (c == '\n' || c == '\0') {
+        return {true, false, lineStart};
+      }
+    }
+    position += static_cast<std::uint64_t>(count);
+  }
+  if (afterCr || lineStart != position) return {true, false, lineStart};
+  return {true, true, position};
+}
+
+// Names compare as the Windows-1251 text that the program works in, lowered; a name that does
+// not convert without loss compares byte for byte, so that two names that merely share "?" in
+// place of foreign letters never match.
+struct NameKey {
+  bool converted;
+  std::string text;
+  friend bool operator==(const NameKey&, const NameKey&) = default;
+};
+
+NameKey KeyOfName(const std::string& utf8) {
+  const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  const std::string bytes = ToWin1251(text);
+  if (FromWin1251(bytes) != text) return {false, utf8};
+  return {true, LowerCase1251(bytes)};
+}
+
+// The entry of folder that counts as the present file fileName: a file whose attributes are
+// admitted and whose name equals fileName but for case. An entry of exactly that name wins
+// over one that differs in case.
+std::optional<std::string> FindPresentEntry(const std::string& folder,
+                                            const std::string& fileName) {
+  if (fileName.empty()) return std::nullopt;
+  std::vector<FolderEntry> entries;
+  if (!ReadFolderEntries(folder, entries)) return std::nullopt;
+  const NameKey wanted = KeyOfName(fileName);
+  std::optional<std::string> found;
+  for (const FolderEntry& entry : entries) {
+    if (!IntegerInList(entry.attributes, AdmittedFileAttributes())) continue;
+    if (entry.name == fileName) return entry.name;
+    if (!found && KeyOfName(entry.name) == wanted) found = entry.name;
+  }
+  return found;
+}
+
+bool HasSeparator(const std::string& path) {
+  return path.find_first_of("\\/") != std::string::npos;
+}
+
+// The path of the present file that path names, after making its folder the current one.
+std::optional<std::string> PresentFilePath(const std::string& path) {
+  const std::string folder = FolderOfPath(path);
+  if (!SetCurrentFolder(folder + "/")) return std::nullopt;
+  const auto entry = FindPresentEntry(".", FileNameOfPath(path));
+  if (!entry) return std::nullopt;
+  return folder + "/" + *entry;
+}
+
+// Where a save of path lands. Names here know no case, as on the system the files come from:
+// a save under another case of an existing file's name rewrites that file instead of putting
+// a second one beside it.
+std::string SaveTarget(const std::string& path) {
+  if (PathNamesAnything(path)) return path;
+  const bool bare = !HasSeparator(path);
+  const std::string folder = bare ? "." : FolderOfPath(path);
+  const auto entry = FindPresentEntry(folder.empty() ? "/" : folder, FileNameOfPath(path));
+  if (!entry) return path;
+  return bare ? *entry : folder + "/" + *entry;
+}
+
+// A folder, FIFO, device or dangling link under the name: no save may ever replace it, and no
+// attempt could succeed, so there is nothing to wait for.
+bool NameHeldByNonFile(const std::string& path) {
+  const auto attributes = AttributesOfPath(path);
+  if (attributes) return !IntegerInList(*attributes, AdmittedFileAttributes());
+  return PathNamesAnything(path);
+}
+
+// What a held file becomes: its first keep bytes followed by tail, or, with append, tail added
+// at its end in place. tail is text, or bytes the caller keeps alive.
+struct NewContent {
+  std::uint64_t keep = 0;
+  std::string text;
+  std::string_view tail;
+  bool append = false;
+
+  void Set(std::string bytes) {
+    text = std::move(bytes);
+    tail = text;
+  }
+};
+
+// Holds the file for a save (with the attempts and pauses) and puts under its name what make()
+// decides from the held content. make() gives false for a file that cannot be read: nothing is
+// written then.
+bool ReplaceWithRetries(const std::string& path,
+                        const std::function<bool(SavingFile&, NewContent&)>& make) {
+  const std::string target = SaveTarget(path);
+  if (NameHeldByNonFile(target)) return false;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (const auto file = SavingFile::Open(target)) {
+      if (file->Size() > kLargestTextFile) return false;
+      NewContent content;
+      if (!make(*file, content)) return false;
+      const auto outcome = content.append ? file->Append(content.tail, kBlockSize)
+                                          : file->Replace(content.keep, content.tail, kBlockSize);
+      switch (outcome) {
+        case SavingFile::Outcome::kDone:
+          return true;
+        case SavingFile::Outcome::kFailed:
+          return false;
+        case SavingFile::Outcome::kNameTaken:
+          break;  // another copy created the file meanwhile: start again on its content
+      }
+    }
+    PauseAfterFailedAttempt();
+  }
+  return false;
+}
+
+// The file that path names, held for a load (with the attempts and pauses); null when it is not
+// present, cannot be opened, or is too long to be read.
+std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present) {
+  const auto found = PresentFilePath(path);
+  present = found.has_value();
+  if (!found) return nullptr;
+  std::unique_ptr<LoadingFile> file;
+  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
+    file = LoadingFile::Open(*found);
+    if (!file) PauseAfterFailedAttempt();
+  }
+  if (file && file->Size() > kLargestTextFile) return nullptr;
+  return file;
+}
+
+}  // namespace
+
+const std::vector<std::int64_t>& AdmittedFileAttributes() {
+  // The attribute values under which a plain file shows up on the systems the files come
+  // from; anything else (a folder, a device, an encrypted or offline file) is no file of ours.
+  static const std::vector<std::int64_t> admitted = {
+      0x0001, 0x0002, 0x0003, 0x0004, 0x0005, 0x0006, 0x0007,          //
+      0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,  //
+      0x0080,                                                          //
+      0x0120, 0x0121, 0x0122,                                          //
+      0x0800,                                                          //
+      0x0820, 0x0821, 0x0822, 0x0823, 0x0824, 0x0825, 0x0826,          //
+      0x2006,                                                          //
+      0x2020, 0x2021, 0x2022, 0x2023, 0x2024, 0x2025, 0x2026,          //
+      0x2820, 0x2821, 0x2822,
+  };
+  return admitted;
+}
+
+bool FileIsPresent(const std::string& path) {
+  return WithoutThrowing([&] { return PresentFilePath(path).has_value(); });
+}
+
+bool LoadTextFile(LineList& lines, const std::string& path) {
+  return WithoutThrowing([&] {
+    bool present = false;
+    const auto file = OpenForLoad(path, present);
+    if (!present) lines.clear();
+    LineList loaded;
+    // Half a file read as if it were the whole would be written back as the whole one day.
+    if (!file || !ReadLineList(*file, loaded)) return false;
+    lines = std::move(loaded);
+    return true;
+  });
+}
+
+bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit) {
+  return WithoutThrowing([&] {
+    bool present = false;
+    const auto file = OpenForLoad(path, present);
+    return file && SplitFile(*file, visit);
+  });
+}
+
+bool SaveTextFile(const LineList& lines, const std::string& path) {
+  return WithoutThrowing([&] {
+    std::string text = JoinLines(lines);
+    return ReplaceWithRetries(path, [&text](SavingFile&, NewContent& content) {
+      content.tail = text;  // not copied: the list's text can be the largest thing in memory
+      return true;
+    });
+  });
+}
+
+bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
+                     const std::function<LineList()>& make) {
+  return WithoutThrowing([&] {
+    return ReplaceWithRetries(path, [&](SavingFile& file, NewContent& content) {
+      if (!SplitFile(file, visit)) return false;  // never replace what could not be read
+      content.Set(JoinLines(make()));
+      return true;
+    });
+  });
+}
+
+bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change) {
+  return WithoutThrowing([&] {
+    return ReplaceWithRetries(path, [&change](SavingFile& file, NewContent& content) {
+      LineList lines;
+      if (!ReadLineList(file, lines)) return false;  // never replace what could not be read
+      change(lines);
+      content.Set(JoinLines(lines));
+      return true;
+    });
+  });
+}
+
+bool AppendTextLine(const std::string& path, const std::string& line) {
+  return WithoutThrowing([&] {
+    const std::string added = JoinLines({line});
+    return ReplaceWithRetries(path, [&added](SavingFile& file, NewContent& content) {
+      content.tail = added;
+      if (!file.existed()) return true;
+      const FormScan scan = ScanWrittenForm(file);
+      if (!scan.read) return false;  // never replace what could not be read
+      if (scan.written) {
+        // The journal's usual case: only the new line's bytes are added, however long it is.
+        content.append = true;
+        return true;
+      }
+      // From the first line not in the written form on, the lines are split and joined again;
+      // measured first, so that the text gets its room once.
+      std::size_t size = 0;
+      file.ReadFrom(scan.firstChangedLine);
+      if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) return false;
+      std::string rewritten;
+      rewritten.reserve(size + added.size());
+      file.ReadFrom(scan.firstChangedLine);
+      if (!SplitFile(file, [&rewritten](std::string_view l) {
+            rewritten += l;
+            rewritten += "\r\n";
+          })) {
+        return false;
+      }
+      rewritten += added;
+      content.keep = scan.firstChangedLine;
+      content.Set(std::move(rewritten));
+      return true;
+    });
+  });
+}

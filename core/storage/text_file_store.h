@@ -1,0 +1,66 @@
+// Whole-file text storage: existence test, load and save with retries, in Windows-1251 with
+// CR LF after every line.
+#pragma once
+
+#include "core/base/line_list.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Paths are native (UTF-8); file contents are Windows-1251 lines. Opening is tried at most 300
+// times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt.
+// Names compare without regard to case, as on the system the files come from.
+//
+// None of these routines throws for want of memory: a file that cannot be read into memory is
+// a file that cannot be read (false, and nothing is written over it).
+
+// Files longer than this count as files that cannot be read. A game adds some 40 bytes to the
+// journal, so a journal reaches it after about 6.7 million games, more than a player plays in
+// a lifetime at a game a minute for three hours a day; a settings file is some 100 bytes.
+// Anything this long was not written by the program, and reading it could cost more memory than
+// the machine has.
+constexpr std::uint64_t kLargestTextFile = std::uint64_t{256} << 20;
+
+const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
+// True when the path's folder holds a plain file of that name (any case); makes that folder
+// the current one.
+bool FileIsPresent(const std::string& path);
+// A line list costs a text object per line besides its bytes, some 32 bytes: a runaway file of
+// millions of one-letter lines would take many times its length as a list. A list that would
+// take more than four times the file's length, beyond a first 16 MiB that every real file stays
+// under, counts as one that cannot be read into memory.
+constexpr std::uint64_t LineListBudget(std::uint64_t fileSize) {
+  return 4 * fileSize + (std::uint64_t{16} << 20);
+}
+
+// On true the list holds the file's lines. A missing file empties the list; a file that cannot
+// be opened or read to its end, or whose list would exceed LineListBudget, leaves the list as
+// it was. Both give false.
+bool LoadTextFile(LineList& lines, const std::string& path);
+// LoadTextFile that hands every line to visit, in order, without holding the file or its lines
+// whole; a line is valid only during its call.
+bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit);
+// All or nothing wherever the folder lets a new file be made beside the old one and take its
+// name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
+// is rewritten in place under the lock, from the first byte that changes. A line's CR, LF and
+// NUL are written as blanks. A read-only file, or anything but a plain file under the name, is
+// never replaced. The file keeps its owner, group, mode, extended attributes and links.
+bool SaveTextFile(const LineList& lines, const std::string& path);
+// Loads, changes and saves the file as one step that no other process can interleave; a missing
+// file starts as an empty list. change may run more than once (when another copy of the program
+// created the file meanwhile), each time on freshly loaded lines. A file that cannot be read
+// is left as it was and gives false.
+bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change);
+// UpdateTextFile in two steps that never hold the old lines as a list: visit sees every line
+// of the held file in order, then the file is replaced by the lines that make gives. A missing
+// file has no lines. visit and make may run again (another copy created the file meanwhile):
+// make must not change what visit collects.
+bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
+                     const std::function<LineList()>& make);
+// UpdateTextFile that adds one line at the end. A file already in the form written here gets
+// the line's bytes added in place, without being read into memory; any other is rewritten with
+// CR LF after every line.
+bool AppendTextLine(const std::string& path, const std::string& line);

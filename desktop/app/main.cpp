@@ -1,0 +1,87 @@
+// Entry point: the start-up effects, the windows of the program in their order, the main loop.
+#include "core/base/application_title.h"
+#include "core/base/random_generator.h"
+#include "core/launch/command_line.h"
+#include "core/launch/platform_choice.h"
+#include "core/storage/data_folder.h"
+#include "core/storage/program_paths.h"
+#include "desktop/app/application.h"
+#include "desktop/app/splash_window.h"
+#include "desktop/app/startup.h"
+#include "desktop/game/game_window.h"
+#include "desktop/help/author_window.h"
+#include "desktop/help/help_window.h"
+#include "desktop/parameters/parameters_dialog.h"
+#include "desktop/widgets/form_font.h"
+#include "desktop/widgets/input_dialog.h"
+#include "platform/window/key_state.h"
+#include "resources/pictures.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <span>
+
+#ifndef SCHETOVIK_INSTALLED_FOLDER
+#error "SCHETOVIK_INSTALLED_FOLDER is where an install puts the executable"
+#endif
+
+int main(int argc, char** argv) {
+  // --version and --help are answered before anything needs a display.
+  if (const auto reply =
+          CommandLineReply(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0))) {
+    std::fputs(reply->c_str(), stdout);
+    return 0;
+  }
+  // X11 first, also under a Wayland compositor, unless the player chose a platform.
+  RequestX11First();
+
+  // 1. The application object; the widget layer is ready from here on.
+  SchetovikApplication app(argc, argv);
+  app.setWindowIcon(QIcon(kIconPicture));
+  // Desktops match our windows to the menu entry (and its icon) by this name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(SCHETOVIK_APP_ID));
+  // The toolkit's default font, which the windows built at run time (the name prompt, the
+  // author window) and message boxes use.
+  QApplication::setFont(FormFont(11));
+
+  // Start-up effects, before any window exists: hint pause, random generator, error mode.
+  ApplyStartupEffects(app);
+  // The author-window watcher listens from here to the end, in every window of the program;
+  // the key states it reads are kept from the key events of our own windows.
+  KeyStateTracker keyStates;
+  const std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keyStates);
+
+  // 2. The title: the caption of the error boxes (window captions read it from
+  //    toolkit/application_title.h).
+  app.setTitle(ApplicationTitleText());
+
+  // 3. The splash window Form1, the first and main window.
+  TForm1 form1;
+
+  // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
+  //    settings file, makes sure the journal exists and reads the parameters. Both files live
+  //    in the folder chosen here once: the program's own when they can be kept there, the
+  //    player's data folder otherwise.
+  const std::string filesFolder = FilesFolder(
+      SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER), MakePrivateFolders);
+  TForm2 form2(filesFolder, ProgramGenerator(), AskPlayerName);
+  form1.setGameWindow(&form2);
+
+  // 5. The three seconds of the splash count from here.
+  form1.Timer1->start();
+
+  // 6. The parameters dialog Form3 and the help window Form4, both hidden.
+  //    The help text names the game window's check button, so Form4 comes after Form2.
+  TForm3 form3(form2.parameters(), form2.settings(), form2.historyPath());
+  TForm4 form4(form2.Button1->text());
+  form2.setParametersDialog(&form3);
+  form2.setHelpWindow(&form4);
+
+  // 7. The main loop; it shows the splash and ends when the splash's fade is over.
+  form1.show();
+  return app.exec();
+}

@@ -1,0 +1,84 @@
+// The splash window Form1: three seconds of splash, the game window run modally, then a
+// fade-out with a blinking closing notice that ends the program.
+#pragma once
+
+#include "desktop/app/fade.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class QDialog;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QTimer;
+
+// Shows the window and waits, in a local event loop, until it has been closed (by its close box,
+// by the window manager or by its own commands). The window stays a normal top-level window
+// with the flags it was made with; dialogs opened over it are modal as usual.
+void RunUntilClosed(QDialog& window);
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kSplashMs = 3000;
+  static constexpr int kBlinkMs = 500;
+
+  // Builds the window hidden, opaque and centred, with both timers stopped (FormCreate).
+  explicit TForm1(QWidget* parent = nullptr);
+
+  // The window that the first tick of Timer1 shows and waits for (RunUntilClosed). Not owned;
+  // it must outlive the splash's first tick. Without one the fade starts at once.
+  void setGameWindow(QDialog* gameWindow) { gameWindow_ = gameWindow; }
+  QDialog* gameWindow() const { return gameWindow_; }
+
+  // What ends the program when the alpha value reaches 0; QCoreApplication::exit(0) unless
+  // replaced (a test or a benchmark that runs several fades in one process).
+  void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+  // Milliseconds since the fade began, as the fade's ticks read them; a real clock unless
+  // replaced (a test that must know how many steps each tick takes).
+  void setFadeClock(std::function<std::int64_t()> elapsedMs) { fadeClock_ = std::move(elapsedMs); }
+
+  // Set once the game window has closed and the fade has begun; never cleared.
+  bool fadeStarted() const { return fadeStarted_; }
+  // 255 (opaque) at creation, down to 0 (fully transparent) at the end of the fade.
+  int alphaValue() const { return fade_.alpha(); }
+  // True while the fade lowers the painted content instead of the window's own opacity,
+  // because the desktop would not show the latter (no compositing manager, Wayland).
+  bool fadesContent() const { return contentEffect_ != nullptr; }
+
+  // The controls, under their designer names.
+  QWidget* const Content;  // holds Image1 and Label1; faded as a whole where needed
+  QLabel* const Image1;    // the splash picture, filling the client area
+  QLabel* const Label1;    // "Программа закрывается...", hidden until the fade
+  QTimer* const Timer1;    // 3000 ms to the game, then 5 ms per fade step
+  QTimer* const Timer2;    // 500 ms blink of Label1 during the fade
+
+ public Q_SLOTS:
+  // First tick: hide, run the game window modally, come back and start the fade. Every tick,
+  // that one included: lower the alpha value; at 0 end the program.
+  void Timer1Timer();
+  // Shows or hides the closing notice.
+  void Timer2Timer();
+
+ protected:
+  // Closing the main window (Alt+F4 from a window manager) ends the program, as it always has.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void FormCreate();
+  void startFade();
+  void showAlpha();
+
+  QDialog* gameWindow_ = nullptr;
+  std::function<void()> terminate_;
+  bool fadeStarted_ = false;
+  SplashFade fade_;
+  QElapsedTimer fadeTimer_;
+  std::function<std::int64_t()> fadeClock_;
+  QGraphicsOpacityEffect* contentEffect_ = nullptr;
+  bool windowOpacityShown_ = false;
+};

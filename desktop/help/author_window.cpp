@@ -1,0 +1,216 @@
+#include "desktop/help/author_window.h"
+
+#include "platform/window/window_compositing.h"
+#include "resources/pictures.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTickMs = 10;
+constexpr int kTextMargin = 8;
+
+// Swallows a plain Esc: the window goes away by its button, its close box or Shift+Esc only.
+class EscapeBlocker final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Calls back whenever the window is shown, moved or resized: the moments at which a window
+// manager's frame becomes known.
+class FrameWatcher final : public QObject {
+ public:
+  FrameWatcher(QObject* parent, std::function<void()> onChange)
+      : QObject(parent), onChange_(std::move(onChange)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) {
+      QTimer::singleShot(0, this, onChange_);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onChange_;
+};
+
+}  // namespace
+
+QString AuthorName() { return QStringLiteral("Мастер Кубик"); }
+
+QString AuthorBiography() {
+  return QStringLiteral(
+      "Мастер Кубик — придуманный автор этой игры, живущий в её коде.\n\n"
+      "Он с детства считал всё, что попадалось на глаза: ступеньки, вагоны, облака и, "
+      "конечно, кубики. Со временем счёт стал для него игрой, а игра — этой программой.\n\n"
+      "Говорят, он ни разу не ошибся больше чем на 1, и то лишь когда моргнул.");
+}
+
+tFotoAutor::tFotoAutor(const KeyStateQuery& keys, Clock clock)
+    : keys_(keys), clock_(std::move(clock)), progress_(clock_ ? clock_() : SequenceTime{}) {}
+
+std::unique_ptr<tFotoAutor> tFotoAutor::CreateWatcher(const KeyStateQuery& keys, Clock clock) {
+  std::unique_ptr<tFotoAutor> watcher(new tFotoAutor(keys, std::move(clock)));
+  watcher->sequenceTimer_ = new QTimer(watcher.get());
+  watcher->sequenceTimer_->setTimerType(Qt::PreciseTimer);
+  watcher->sequenceTimer_->setInterval(kTickMs);
+  QObject::connect(watcher->sequenceTimer_, &QTimer::timeout, watcher.get(),
+                   &tFotoAutor::SequenceTimerTimer);
+  watcher->sequenceTimer_->start();
+  // Key presses in any of the program's windows wake a resting poll.
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    app->installEventFilter(watcher.get());
+    watcher->wakeOnKey_ = true;
+  }
+  tFotoAutor* const self = watcher.get();
+  // The instance is dropped, and the window with it, as soon as the window has been closed.
+  watcher->openWindow_ = [self] { ShowAuthorWindow(self->keys_); };
+  return watcher;
+}
+
+void tFotoAutor::SequenceTimerTimer() {
+  if (!progress_.Tick(keys_, clock_())) {
+    // Nothing typed (the arming chord is not held either): until a key goes down, every tick
+    // would find the same and change nothing, the time limit included, which only clears what
+    // is clear already. The poll rests meanwhile and the first key down wakes it; while a
+    // sequence is under way it polls on, so its time limit runs as always.
+    if (progress_.StepsTyped() == 0 && wakeOnKey_) {
+      sequenceTimer_->stop();
+      resting_ = true;
+    }
+    return;
+  }
+  // The steps are clear. The window's modal loop runs inside this tick; the timer stays off
+  // meanwhile so that typing the sequence again cannot open a second window.
+  sequenceTimer_->stop();
+  if (openWindow_) openWindow_();
+  sequenceTimer_->start();
+}
+
+bool tFotoAutor::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (resting_ && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
+    // The key-state tracker notes the key in this same delivery; the tick comes right after
+    // it, as a poll that happened to fall just after the key went down, and the polls go on
+    // every 10 ms from there.
+    resting_ = false;
+    sequenceTimer_->start();
+    QTimer::singleShot(0, this, &tFotoAutor::SequenceTimerTimer);
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& keys) {
+  std::unique_ptr<tFotoAutor> window(new tFotoAutor(keys, Clock{}));
+  tFotoAutor& self = *window;
+
+  self.authorForm_ =
+      new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  self.portrait_ = new QLabel(self.authorForm_);
+  self.bioText_ = new QLabel(self.authorForm_);
+  self.closeButton_ = new QPushButton(self.authorForm_);
+  self.closeTimer_ = new QTimer(window.get());
+  self.closeTimer_->setTimerType(Qt::PreciseTimer);
+
+  const QPixmap picture(kPortraitPicture);
+  // The portrait's size fixes the window's height; without the picture the place stays blank.
+  const QSize portraitSize =
+      picture.isNull() ? QSize(kPortraitWidth, kPortraitHeight) : picture.size();
+  self.portrait_->setPixmap(picture);
+  self.portrait_->resize(portraitSize);
+
+  self.authorForm_->setWindowTitle(AuthorName());
+
+  QObject::connect(self.closeButton_, &QPushButton::clicked, window.get(),
+                   &tFotoAutor::CloseButtonClick);
+  self.closeButton_->resize(kButtonWidth, kButtonHeight);
+  self.closeButton_->setText(QStringLiteral("Исчезни!"));
+
+  self.bioText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  self.bioText_->setWordWrap(true);
+  self.bioText_->setTextFormat(Qt::PlainText);
+  self.bioText_->setText(AuthorBiography());
+
+  // No frame is known before the window is shown (and none exists without a window manager),
+  // so the client area starts at the whole outer width.
+  self.LayOut(kOuterWidth);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QPoint centre = screen->availableGeometry().center();
+    self.authorForm_->move(centre.x() - kOuterWidth / 2, centre.y() - portraitSize.height() / 2);
+  }
+
+  self.authorForm_->installEventFilter(new EscapeBlocker(self.authorForm_));
+  self.authorForm_->installEventFilter(
+      new FrameWatcher(self.authorForm_, [&self] { self.FitOuterWidth(); }));
+
+  QObject::connect(self.closeTimer_, &QTimer::timeout, window.get(), &tFotoAutor::CloseTimerTimer);
+  self.closeTimer_->setInterval(kTickMs);
+  self.closeTimer_->start();
+  return window;
+}
+
+std::unique_ptr<tFotoAutor> tFotoAutor::ShowAuthorWindow(const KeyStateQuery& keys) {
+  std::unique_ptr<tFotoAutor> window = BuildAuthorWindow(keys);
+  window->authorForm_->exec();
+  return window;
+}
+
+void tFotoAutor::LayOut(int clientWidth) {
+  const int clientHeight = portrait_->height();
+  authorForm_->setFixedSize(clientWidth, clientHeight);
+  portrait_->move(clientWidth - portrait_->width(), 0);
+  const int portraitLeft = portrait_->x();
+  closeButton_->setGeometry(portraitLeft / 2 - closeButton_->width() / 2,
+                            clientHeight - closeButton_->height() - kButtonMargin,
+                            closeButton_->width(), closeButton_->height());
+  bioText_->setGeometry(kTextMargin, kTextMargin, portraitLeft - 2 * kTextMargin,
+                        closeButton_->y() - 2 * kTextMargin);
+}
+
+void tFotoAutor::FitOuterWidth() {
+  if (authorForm_ == nullptr || !authorForm_->isVisible()) return;
+  const int frame = authorForm_->frameGeometry().width() - authorForm_->width();
+  const int clientWidth = kOuterWidth - frame;
+  if (clientWidth == authorForm_->width() || clientWidth <= portrait_->width()) return;
+  const int shift = (authorForm_->width() - clientWidth) / 2;
+  LayOut(clientWidth);
+  authorForm_->move(authorForm_->x() + shift, authorForm_->y());
+  // The move needs no repaint of its own; send it now rather than with the next one.
+  FlushWindowSystem();
+}
+
+void tFotoAutor::CloseTimerTimer() {
+  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::Escape)) CloseButtonClick();
+}
+
+void tFotoAutor::CloseButtonClick() {
+  if (authorForm_ != nullptr) authorForm_->close();
+}
+
+tFotoAutor::~tFotoAutor() {
+  delete authorForm_;  // with the portrait, the text and the button
+  authorForm_ = nullptr;
+  delete closeTimer_;
+  closeTimer_ = nullptr;
+}

@@ -1,0 +1,60 @@
+// The parameters dialog "Form3": shows the four game parameters and lets the player change them
+// within the dialog's limits, writing the settings file and the journal on every apply.
+#pragma once
+
+#include "core/game/game_parameters.h"
+#include "core/storage/settings_file.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+
+class TForm3 final : public QDialog {
+ public:
+  // parameters and settings belong to the game window and outlive the dialog; historyPath is
+  // the journal that every apply writes to.
+  TForm3(GameParameters& parameters, SettingsFile& settings, std::string historyPath,
+         QWidget* parent = nullptr);
+
+  // Fills the controls with the current values; runs at every showing.
+  void FormShow();
+  void Button1Click();  // "OK": apply, then close
+  void Button2Click();  // "Отмена": close, undoing nothing
+  // "Применить". A text that cannot be read as a number is reported in the error box, with
+  // nothing changed: not the parameters, not the file, not the journal.
+  void Button3Click();
+
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QLineEdit* Edit3 = nullptr;
+  QSlider* TrackBar1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPushButton* Button3 = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Reads, limits, stores and journals the entries; false (with the error box shown) when
+  // they were not applied.
+  bool Apply();
+
+  GameParameters& parameters_;
+  SettingsFile& settings_;
+  std::string historyPath_;
+};

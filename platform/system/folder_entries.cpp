@@ -1,0 +1,69 @@
+#include "platform/system/folder_entries.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The one place where POSIX file kinds become Windows attribute bits:
+//   regular file          -> ARCHIVE (0x20), as every file that was written since the last backup;
+//                            + READONLY (0x1) when its owner's write permission is off (read-only
+//                              for everybody, root included, as the attribute is on the system
+//                              the files come from), or when this process may not write it
+//                              (access W_OK with the effective user, as open() would decide);
+//                            + HIDDEN (0x2) when its name begins with a dot, the Unix way of
+//                            hiding;
+//   folder                -> DIRECTORY (0x10);
+//   FIFO, socket, device  -> DEVICE (0x40): nothing that can be read and written whole.
+// A symbolic link counts as what it points to (the caller stats through it); one that points
+// nowhere has no attributes at all.
+std::uint32_t AttributesFromStat(const struct stat& status, bool writable, bool hidden) {
+  if (S_ISREG(status.st_mode)) {
+    std::uint32_t attributes = FileAttribute::kArchive;
+    if (!writable || (status.st_mode & S_IWUSR) == 0) attributes |= FileAttribute::kReadOnly;
+    if (hidden) attributes |= FileAttribute::kHidden;
+    return attributes;
+  }
+  if (S_ISDIR(status.st_mode)) return FileAttribute::kDirectory;
+  return FileAttribute::kDevice;
+}
+
+bool IsHiddenName(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+std::string LastComponent(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries) {
+  DIR* const dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return false;
+  const int dirFd = ::dirfd(dir);
+  entries.clear();
+  while (const dirent* const entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status;
+    if (::fstatat(dirFd, entry->d_name, &status, 0) != 0) continue;  // dangling or gone
+    const bool writable = ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
+    entries.push_back({name, AttributesFromStat(status, writable, IsHiddenName(name))});
+  }
+  ::closedir(dir);
+  return true;
+}
+
+std::optional<std::uint32_t> AttributesOfPath(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  const bool writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return AttributesFromStat(status, writable, IsHiddenName(LastComponent(path)));
+}
+
+bool PathNamesAnything(const std::string& path) {
+  struct stat status;
+  return ::lstat(path.c_str(), &status) == 0;
+}

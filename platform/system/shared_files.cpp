@@ -1,0 +1,474 @@
+#include "platform/system/shared_files.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// How the Windows sharing modes become locks here:
+//   load (share read + write with others)  -> flock(LOCK_SH) on the file;
+//   save (share with nobody)               -> flock(LOCK_EX) on the file.
+// A save may rename a complete new file over the name. So whoever gets a lock must then check
+// that the name still leads to the inode it locked: if a save replaced the file meanwhile, the
+// lock guards a file that is no longer the current one, and the attempt has to start again on
+// the new one. A save in place keeps the inode, and the lock keeps everybody out until it ends.
+
+namespace {
+
+PositionedRead g_read = nullptr;
+
+long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
+  for (;;) {
+    const ssize_t count = g_read != nullptr ? g_read(fd, buffer, size, static_cast<off_t>(offset))
+                                            : ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (count >= 0 || errno != EINTR) return static_cast<long>(count);
+  }
+}
+
+bool WriteAt(int fd, std::string_view content, std::uint64_t offset, std::size_t blockSize) {
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const std::size_t piece = std::min(blockSize, content.size() - done);
+    const ssize_t count =
+        ::pwrite(fd, content.data() + done, piece, static_cast<off_t>(offset + done));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (count == 0) return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+std::uint64_t SizeOf(int fd) {
+  struct stat status;
+  return fd >= 0 && ::fstat(fd, &status) == 0 && status.st_size > 0
+             ? static_cast<std::uint64_t>(status.st_size)
+             : 0;
+}
+
+// Locks fd and confirms that path still names the same regular file.
+bool HoldAsCurrentFile(int fd, const std::string& path, int operation) {
+  struct stat held;
+  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
+  if (::flock(fd, operation | LOCK_NB) != 0) return false;
+  struct stat named;
+  if (::stat(path.c_str(), &named) != 0) return false;
+  return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A hidden name beside the target that no other save of ours picks at the same time.
+std::string FreshSideName(const std::string& target) {
+  static unsigned counter = 0;
+  return FolderOf(target) + "/." + BaseNameOf(target) + "." + std::to_string(::getpid()) + "." +
+         std::to_string(++counter) + ".tmp";
+}
+
+// The rename puts the new name into the folder; only a flushed folder keeps it after a crash.
+void SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// A folder marked append-only takes a new entry but refuses to let it replace another, and then
+// will not let it go either: a fresh file there would stay behind as litter after every save.
+bool FolderOnlyTakesNewEntries(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+  ::close(fd);
+  return appendOnly;
+}
+
+// The file that receives the new content. Unnamed (O_TMPFILE) where the file system allows
+// it, so that a process killed while writing leaves nothing behind; named and hidden otherwise.
+struct Replacement {
+  int fd = -1;
+  std::string path;  // empty while unnamed
+
+  ~Replacement() {
+    if (fd >= 0) ::close(fd);
+  }
+  void Discard() {
+    if (!path.empty()) ::unlink(path.c_str());
+    path.clear();
+  }
+};
+
+bool CreateReplacement(Replacement& replacement, const std::string& target, bool unnamed) {
+#ifdef O_TMPFILE
+  if (unnamed) {
+    replacement.fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (replacement.fd >= 0) return true;
+  }
+#else
+  (void)unnamed;
+#endif
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = FreshSideName(target);
+    replacement.fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY, 0666);
+    if (replacement.fd >= 0) {
+      replacement.path = name;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Gives an unnamed file the name; fails with EEXIST when the name is taken, never replaces.
+bool LinkUnnamed(int fd, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Moves from onto the name to only if nothing carries that name yet (errno EEXIST otherwise).
+bool MoveOntoFreeName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // File systems without the no-replace rename still refuse a hard link onto a taken name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// --- what a file is besides its bytes ---
+
+// The names of fd's extended attributes; false when they cannot be listed. A file system
+// without extended attributes has none.
+bool ListAttributes(int fd, std::vector<std::string>& names) {
+  names.clear();
+  for (;;) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == ERANGE) continue;  // grew meanwhile
+    if (got < 0) return false;
+    for (std::size_t start = 0; start < static_cast<std::size_t>(got);) {
+      const std::size_t end = buffer.find('\0', start);
+      if (end == std::string::npos) break;
+      names.push_back(buffer.substr(start, end - start));
+      start = end + 1;
+    }
+    return true;
+  }
+}
+
+bool AttributeValue(int fd, const std::string& name, std::string& value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return false;
+    value.assign(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return false;
+    value.resize(static_cast<std::size_t>(got));
+    return true;
+  }
+}
+
+// Gives to exactly the extended attributes of from (ACLs, security labels, user attributes):
+// the ones from lacks are removed (a default ACL of the folder, say), the others copied. False
+// when any of them cannot be given; the file then cannot stand in for the other.
+bool CopyExtendedAttributes(int from, int to) {
+  std::vector<std::string> wanted, present;
+  if (!ListAttributes(from, wanted) || !ListAttributes(to, present)) return false;
+  for (const std::string& name : present) {
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    if (::fremovexattr(to, name.c_str()) != 0) return false;
+  }
+  for (const std::string& name : wanted) {
+    std::string value, current;
+    if (!AttributeValue(from, name, value)) return false;
+    if (AttributeValue(to, name, current) && current == value) continue;
+    if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
+  }
+  return true;
+}
+
+// Makes the fresh file fd the held file's equal in owner, group and extended attributes; false
+// where this user may not (another owner, a group the user is not in, a label it may not set).
+bool TakeOwnerAndAttributes(int fd, int held, const struct stat& old) {
+  struct stat fresh;
+  if (::fstat(fd, &fresh) != 0) return false;
+  if ((fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    return false;
+  }
+  return CopyExtendedAttributes(held, fd);
+}
+
+// The mode last: writing and changing owners may clear the set-id bits. Confirmed afterwards,
+// since a set-group-id bit is dropped without a word for a group the user is not in.
+bool TakeModeAndConfirm(int fd, const struct stat& old) {
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return false;
+  struct stat fresh;
+  if (::fstat(fd, &fresh) != 0) return false;
+  return fresh.st_uid == old.st_uid && fresh.st_gid == old.st_gid &&
+         (fresh.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Copies the first count bytes of from to the start of to.
+bool CopyPrefix(int from, int to, std::uint64_t count, std::size_t blockSize) {
+  std::vector<char> buffer(std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(count, 1)));
+  std::uint64_t done = 0;
+  while (done < count) {
+    const long got =
+        ReadAt(from, buffer.data(), std::min<std::uint64_t>(buffer.size(), count - done), done);
+    if (got <= 0) return false;
+    if (!WriteAt(to, std::string_view(buffer.data(), static_cast<std::size_t>(got)), done,
+                 blockSize)) {
+      return false;
+    }
+    done += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+}  // namespace
+
+PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
+
+std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  if (!HoldAsCurrentFile(fd, path, LOCK_SH)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<LoadingFile>(new LoadingFile(fd));
+}
+
+LoadingFile::~LoadingFile() { ::close(fd_); }
+
+long LoadingFile::Read(char* buffer, std::size_t size) {
+  const long count = ReadAt(fd_, buffer, size, offset_);
+  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
+  return count;
+}
+
+std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
+
+std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
+  std::string target = path;
+  if (char* const real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    std::free(real);
+  }
+  // Asking for write access is what refuses a file this user may not write, as the system's own
+  // open would.
+  const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    struct stat status;
+    if (errno == ENOENT && ::lstat(target.c_str(), &status) != 0) {
+      return std::unique_ptr<SavingFile>(new SavingFile(-1, target));
+    }
+    return nullptr;
+  }
+  // A file without its owner's write permission is read-only for everybody, root included, as
+  // the read-only attribute is on the system the files come from.
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0 ||
+      !HoldAsCurrentFile(fd, target, LOCK_EX)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<SavingFile>(new SavingFile(fd, target));
+}
+
+SavingFile::~SavingFile() {
+  if (fd_ >= 0) ::close(fd_);  // releases the lock, after the new content already stands
+}
+
+long SavingFile::Read(char* buffer, std::size_t size) {
+  if (fd_ < 0) return 0;
+  const long count = ReadAt(fd_, buffer, size, offset_);
+  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
+  return count;
+}
+
+std::uint64_t SavingFile::Size() const { return SizeOf(fd_); }
+
+SavingFile::Outcome SavingFile::Replace(std::uint64_t keep, std::string_view tail,
+                                        std::size_t blockSize) {
+  if (!existed()) return CreateUnderFreeName(tail, blockSize);
+  switch (ReplaceByRename(keep, tail, blockSize)) {
+    case ByRename::kDone:
+      return Outcome::kDone;
+    case ByRename::kFailed:
+      return Outcome::kFailed;
+    case ByRename::kInPlace:
+      break;
+  }
+  return ReplaceInPlace(keep, tail, blockSize);
+}
+
+SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
+  if (!existed()) return CreateUnderFreeName(bytes, blockSize);
+  return ReplaceInPlace(Size(), bytes, blockSize);
+}
+
+SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,
+                                                    std::size_t blockSize) {
+  // The second round runs only where an unnamed file could not be given a name (no /proc).
+  for (const bool unnamed : {true, false}) {
+    Replacement replacement;
+    if (!CreateReplacement(replacement, target_, unnamed)) return Outcome::kFailed;
+    // Flushed before it takes the name: a crash right after must not find it empty.
+    if (!WriteAt(replacement.fd, content, 0, blockSize) || ::fsync(replacement.fd) != 0) {
+      replacement.Discard();
+      return Outcome::kFailed;
+    }
+    const bool placed = replacement.path.empty() ? LinkUnnamed(replacement.fd, target_)
+                                                 : MoveOntoFreeName(replacement.path, target_);
+    if (!placed) {
+      const int error = errno;
+      const bool wasUnnamed = replacement.path.empty();
+      replacement.Discard();
+      if (error == EEXIST) return Outcome::kNameTaken;
+      if (wasUnnamed) continue;
+      return Outcome::kFailed;
+    }
+    SyncFolder(FolderOf(target_));
+    return Outcome::kDone;
+  }
+  return Outcome::kFailed;
+}
+
+SavingFile::ByRename SavingFile::ReplaceByRename(std::uint64_t keep, std::string_view tail,
+                                                 std::size_t blockSize) {
+  struct stat old;
+  if (::fstat(fd_, &old) != 0) return ByRename::kFailed;
+  // A new inode would leave the other names with the old content.
+  if (old.st_nlink != 1 || FolderOnlyTakesNewEntries(FolderOf(target_))) return ByRename::kInPlace;
+
+  for (const bool unnamed : {true, false}) {
+    Replacement replacement;
+    // No file can be made beside it (a folder this user may not write, no room for an entry).
+    if (!CreateReplacement(replacement, target_, unnamed)) return ByRename::kInPlace;
+    if (!TakeOwnerAndAttributes(replacement.fd, fd_, old)) {
+      replacement.Discard();
+      return ByRename::kInPlace;
+    }
+    // Flushed before it takes the name: a crash right after the rename must not find it empty.
+    if (!CopyPrefix(fd_, replacement.fd, keep, blockSize) ||
+        !WriteAt(replacement.fd, tail, keep, blockSize) || ::fsync(replacement.fd) != 0) {
+      replacement.Discard();
+      return ByRename::kFailed;
+    }
+    if (!TakeModeAndConfirm(replacement.fd, old)) {
+      replacement.Discard();
+      return ByRename::kInPlace;
+    }
+
+    if (replacement.path.empty()) {
+      std::string name;
+      bool linked = false;
+      for (int tries = 0; tries < 100 && !linked; ++tries) {
+        name = FreshSideName(target_);
+        linked = LinkUnnamed(replacement.fd, name);
+        if (!linked && errno != EEXIST) break;
+      }
+      if (!linked) continue;
+      replacement.path = name;
+    }
+    // Refused, for one, in a sticky folder for a file of another owner.
+    if (::rename(replacement.path.c_str(), target_.c_str()) != 0) {
+      replacement.Discard();
+      return ByRename::kInPlace;
+    }
+    replacement.path.clear();
+    SyncFolder(FolderOf(target_));
+    return ByRename::kDone;
+  }
+  return ByRename::kInPlace;
+}
+
+SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
+                                               std::size_t blockSize) {
+  const std::uint64_t oldSize = Size();
+  const std::uint64_t newSize = keep + tail.size();
+  if (keep > oldSize) return Outcome::kFailed;
+
+  // The first byte that changes: the bytes of tail that the file already holds stay untouched.
+  std::uint64_t first = keep;
+  {
+    std::vector<char> buffer(blockSize);
+    while (first < std::min(oldSize, newSize)) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::uint64_t>(blockSize, std::min(oldSize, newSize) - first));
+      const long got = ReadAt(fd_, buffer.data(), want, first);
+      if (got <= 0) return Outcome::kFailed;
+      const char* const expected = tail.data() + (first - keep);
+      const auto differ = std::mismatch(buffer.data(), buffer.data() + got, expected);
+      first += static_cast<std::uint64_t>(differ.first - buffer.data());
+      if (differ.first != buffer.data() + got) break;
+    }
+  }
+  if (first == newSize && newSize == oldSize) return Outcome::kDone;
+
+  // Room first: a disk that cannot take the new length says so before any byte has changed.
+  if (newSize > oldSize &&
+      ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
+                  static_cast<off_t>(newSize - oldSize)) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+    return Outcome::kFailed;
+  }
+  // The bytes about to be written over, to put back should a write fail halfway.
+  std::string previous(
+      static_cast<std::size_t>(std::min(oldSize, newSize) - std::min(first, oldSize)), '\0');
+  for (std::size_t done = 0; done < previous.size();) {
+    const long got = ReadAt(fd_, previous.data() + done,
+                            std::min(blockSize, previous.size() - done), first + done);
+    if (got <= 0) return Outcome::kFailed;
+    done += static_cast<std::size_t>(got);
+  }
+
+  // New bytes from the first that changes; the length is cut only when they all stand, so a
+  // shorter content never leaves a cut file, and added lines never cut the old ones.
+  const bool written =
+      WriteAt(fd_, tail.substr(static_cast<std::size_t>(first - keep)), first, blockSize) &&
+      (newSize >= oldSize || ::ftruncate(fd_, static_cast<off_t>(newSize)) == 0) &&
+      ::fsync(fd_) == 0;
+  if (!written) {
+    (void)WriteAt(fd_, previous, first, blockSize);
+    (void)!::ftruncate(fd_, static_cast<off_t>(oldSize));
+    ::fsync(fd_);
+    return Outcome::kFailed;
+  }
+  return Outcome::kDone;
+}
+
+bool CreateEmptyFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}

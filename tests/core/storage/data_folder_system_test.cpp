@@ -1,0 +1,187 @@
+// The files' folder chosen on real folders by a child running as "nobody" (uid 65534), since
+// root may write anywhere and would not show what a player meets.
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+struct ChildResult {
+  int status = -1;
+  std::string output;
+};
+
+// Runs DATA_FOLDER_CHILD with only the given environment, as nobody or as ourselves.
+ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
+                     const std::string& programFolder, const std::string& installedFolder) {
+  std::vector<std::string> words;
+  if (asNobody) {
+    words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  }
+  words.push_back("env");
+  words.push_back("-i");
+  for (const auto& variable : environment) words.push_back(variable);
+  // As nobody, from where nobody can reach it: the build folder may be closed to other users.
+  words.push_back(asNobody ? ReachableExecutable(DATA_FOLDER_CHILD) : DATA_FOLDER_CHILD);
+  words.push_back(programFolder);
+  words.push_back(installedFolder);
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    // Folders are made as the player's umask says; the usual one here.
+    ::umask(022);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  ChildResult result;
+  char buffer[512];
+  ssize_t got;
+  while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, got);
+  ::close(pipeEnds[0]);
+  ::waitpid(pid, &result.status, 0);
+  while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
+  return result;
+}
+
+void MakeFolder(const std::string& path, mode_t mode, uid_t owner) {
+  ASSERT_EQ(::mkdir(path.c_str(), mode), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+}
+
+void MakeFile(const std::string& path, mode_t mode, uid_t owner) {
+  WriteBytes(path, "seria=5\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+  ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+}
+
+class FilesFolderAsPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::geteuid(), 0u) << "these cases need root to set up folders for another user";
+    ::chmod(scratch_.path().c_str(), 0755);
+    MakeFolder(home_, 0700, kNobody);
+  }
+
+  ChildResult AsPlayer(const std::string& programFolder, const std::string& home) {
+    return RunChild({"HOME=" + home}, true, programFolder, "/usr/games");
+  }
+
+  ScratchFolder scratch_;
+  const std::string home_ = scratch_ / "home";
+  const std::string data_ = home_ + "/.local/share/schetovik";
+};
+
+// Folders where the files can be kept: the player's own (also with settings they made
+// read-only), and one they may not write whose files they may.
+TEST_F(FilesFolderAsPlayer, AFolderThatCanKeepTheFilesKeepsThem) {
+  struct File {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+  };
+  const struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;
+    std::vector<File> files;
+  } cases[] = {
+      {"portable", 0755, kNobody, {}},
+      {"locked", 0755, kNobody, {{"Программа.ini", 0444, kNobody}}},
+      {"granted", 0755, 0, {{"Программа.ini", 0644, kNobody}, {"История.txt", 0644, kNobody}}},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    MakeFolder(folder, c.mode, c.owner);
+    for (const File& file : c.files) MakeFile(folder + "/" + file.name, file.mode, file.owner);
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, folder) << c.name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(home_ + "/.local"));
+}
+
+// An installed program's folder and a read-only medium: the data folder, made private to the
+// player together with the missing parents.
+TEST_F(FilesFolderAsPlayer, AFolderTheyCannotWriteSendsTheFilesToTheDataFolder) {
+  const std::string installed = scratch_ / "installed";
+  MakeFolder(installed, 0755, 0);
+  const std::string medium = scratch_ / "medium";
+  MakeFolder(medium, 0555, 0);
+  MakeFile(medium + "/Программа.ini", 0444, 0);
+  MakeFile(medium + "/История.txt", 0444, 0);
+  for (const std::string& folder : {installed, medium}) {
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, data_) << folder;
+  }
+  for (const std::string& made : {home_ + "/.local", home_ + "/.local/share", data_}) {
+    struct stat status;
+    ASSERT_EQ(::stat(made.c_str(), &status), 0) << made;
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u) << made;
+    EXPECT_EQ(status.st_uid, kNobody) << made;
+  }
+}
+
+TEST_F(FilesFolderAsPlayer, XdgDataHomeNamesTheDataFolder) {
+  const std::string installed = scratch_ / "installed";
+  MakeFolder(installed, 0755, 0);
+  const std::string dataHome = home_ + "/data";
+  const ChildResult result =
+      RunChild({"HOME=" + home_, "XDG_DATA_HOME=" + dataHome}, true, installed, "/usr/games");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, dataHome + "/schetovik");
+  EXPECT_TRUE(std::filesystem::is_directory(dataHome + "/schetovik"));
+}
+
+TEST_F(FilesFolderAsPlayer, ADataFolderThatCannotBeMadeLeavesTheProgramFolder) {
+  const std::string installed = scratch_ / "installed";
+  MakeFolder(installed, 0755, 0);
+  const std::string foreignHome = scratch_ / "foreign";
+  MakeFolder(foreignHome, 0755, 0);
+  const ChildResult result = AsPlayer(installed, foreignHome);
+  ASSERT_EQ(result.status, 0);
+  EXPECT_EQ(result.output, installed);
+  EXPECT_FALSE(std::filesystem::exists(foreignHome + "/.local"));
+}
+
+// Root may write the installed folder, yet it is the package's; also when it is named through
+// a symbolic link.
+TEST_F(FilesFolderAsPlayer, TheInstalledFolderIsNeverTheFilesHomeEvenForRoot) {
+  const std::string installed = scratch_ / "installed";
+  MakeFolder(installed, 0755, 0);
+  const std::string link = scratch_ / "games";
+  ASSERT_EQ(::symlink(installed.c_str(), link.c_str()), 0);
+  const std::string rootHome = scratch_ / "roothome";
+  MakeFolder(rootHome, 0700, 0);
+  for (const std::string& named : {installed, link}) {
+    const ChildResult result = RunChild({"HOME=" + rootHome}, false, installed, named);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, rootHome + "/.local/share/schetovik") << named;
+  }
+  const ChildResult elsewhere = RunChild({"HOME=" + rootHome}, false, installed, "/usr/games");
+  ASSERT_EQ(elsewhere.status, 0);
+  EXPECT_EQ(elsewhere.output, installed);
+}
+
+}  // namespace

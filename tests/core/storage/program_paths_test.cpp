@@ -1,0 +1,85 @@
+#include "core/storage/program_paths.h"
+
+#include "core/base/win1251.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct SplitCase {
+  const char* path;
+  const char* folder;
+  const char* name;
+  const char* extension;
+  const char* fileName;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.path; }
+
+class SplitPathTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitPathTable, SplitsAtTheLastSeparatorAndTheLastDotAfterIt) {
+  const SplitCase& c = GetParam();
+  const std::string path = Win1251(c.path);
+  const PathParts parts = SplitPath(path);
+  EXPECT_EQ(parts.folder, Win1251(c.folder));
+  EXPECT_EQ(parts.name, Win1251(c.name));
+  EXPECT_EQ(parts.extension, Win1251(c.extension));
+  EXPECT_EQ(FolderOfPath(path), Win1251(c.folder));
+  EXPECT_EQ(FileNameOfPath(path), Win1251(c.fileName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SplitPathTable,
+    ::testing::Values(SplitCase{R"(C:\Games\Counter\История.txt)", R"(C:\Games\Counter)", "История",
+                                "txt", "История.txt"},
+                      SplitCase{R"(C:/Games\Counter/История.txt)", R"(C:/Games\Counter)", "История",
+                                "txt", "История.txt"},
+                      SplitCase{"/home/игрок/Программа.ini", "/home/игрок", "Программа", "ini",
+                                "Программа.ini"},
+                      SplitCase{R"(C:\dir.old\readme)", R"(C:\dir.old)", "readme", "", "readme"},
+                      SplitCase{R"(C:\dir\a.b.c)", R"(C:\dir)", "a.b", "c", "a.b.c"},
+                      SplitCase{R"(C:\dir\.profile)", R"(C:\dir)", "", "profile", ".profile"},
+                      SplitCase{R"(C:\dir\)", R"(C:\dir)", "", "", ""},
+                      SplitCase{R"(C:\dir\file.)", R"(C:\dir)", "file", "", "file"},
+                      SplitCase{R"(C:\dir\file..)", R"(C:\dir)", "file.", "", "file"},
+                      SplitCase{"file.txt", "", "file", "txt", "file.txt"},
+                      SplitCase{"/prog", "", "prog", "", "prog"}, SplitCase{"", "", "", "", ""}));
+
+struct LowerCase {
+  std::string text;
+  std::string lowered;
+};
+
+void PrintTo(const LowerCase& c, std::ostream* out) { *out << Visible(c.text); }
+
+class LowerCase1251Table : public ::testing::TestWithParam<LowerCase> {};
+
+TEST_P(LowerCase1251Table, LowersOnlyLatinAndTheBasicCyrillicCapitals) {
+  EXPECT_EQ(LowerCase1251(GetParam().text), GetParam().lowered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, LowerCase1251Table,
+                         ::testing::Values(LowerCase{"ABC xyz 09 @[`{", "abc xyz 09 @[`{"},
+                                           LowerCase{Win1251("ИСТОРИЯ.TXT"),
+                                                     Win1251("история.txt")},
+                                           LowerCase{Win1251("АЯ"), Win1251("ая")},
+                                           // Ё and the other letters outside А-Я stay as they are.
+                                           LowerCase{Win1251("ЁЂЃЄЅІЇЈ"), Win1251("ЁЂЃЄЅІЇЈ")},
+                                           LowerCase{std::string("\xC0\xDF\xE0\xFF\xA8", 5),
+                                                     std::string("\xE0\xFF\xE0\xFF\xA8", 5)}));
+
+TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
+  const std::string exe = ExePath();
+  struct stat status;
+  ASSERT_EQ(::stat(exe.c_str(), &status), 0) << exe;
+  EXPECT_TRUE(status.st_mode & S_IXUSR);
+  EXPECT_EQ(FileNameOfPath(exe), "program_paths_test");
+  EXPECT_EQ(ProgramFolder() + "/program_paths_test", exe);
+}
+
+}  // namespace

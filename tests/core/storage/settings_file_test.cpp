@@ -1,0 +1,285 @@
+#include "core/storage/settings_file.h"
+
+#include "core/base/random_generator.h"
+#include "core/base/text_helpers.h"
+#include "core/base/win1251.h"
+#include "core/storage/history_journal.h"
+#include "core/storage/text_file_store.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string SettingsBytes(const std::string& seria, const std::string& strok,
+                          const std::string& timeri, const std::string& trud) {
+  return CrLfBytes({Win1251("[Программа: Счетовик]"), "",
+                    Win1251("[Настройки пользователя программы]"), "seria=" + seria,
+                    "strok=" + strok, "timeri=" + timeri, "trud=" + trud});
+}
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  std::string SettingsPath() const { return folder_ / "Программа.ini"; }
+  std::string JournalPath() const { return HistoryPath(folder_.path()); }
+  ScratchFolder folder_;
+};
+
+TEST_F(SettingsFileTest, FirstStartLeavesTheSevenLinesAndAnEmptyJournal) {
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EnsureJournalFile(JournalPath());
+
+  EXPECT_EQ(settings.SettingsPath(), SettingsPath());
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Программа.ini"}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("5", "5", "1500", "3"));
+  EXPECT_EQ(ReadBytes(JournalPath()), "");
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+}
+
+// --- the rebuild at start-up ---
+
+struct RebuildCase {
+  std::string old;                  // the file before the start
+  std::vector<std::string> values;  // seria, strok, timeri, trud as written back
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* out) { *out << Visible(c.old); }
+
+class RebuildTable : public SettingsFileTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(RebuildTable, WritesTheFixedLayoutWithTheValuesCarriedOverAsText) {
+  WriteBytes(SettingsPath(), GetParam().old);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  const auto& v = GetParam().values;
+  const std::string expected = SettingsBytes(v[0], v[1], v[2], v[3]);
+  EXPECT_EQ(ReadBytes(SettingsPath()), expected);
+  EXPECT_EQ(CrLfBytes(settings.SettingsLines()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldFiles, RebuildTable,
+    ::testing::Values(
+        RebuildCase{"strok=7\r\na line without any key\r\n", {"5", "7", "1500", "3"}},
+        RebuildCase{"   strok=7 rows", {"5", "7 rows", "1500", "3"}},
+        RebuildCase{"trud=\r\n", {"5", "5", "1500", ""}},
+        RebuildCase{"seria=abc\n", {"abc", "5", "1500", "3"}},
+        // Junk, other sections, LF and CR line ends, and repeated keys: the last one wins.
+        RebuildCase{"[Old]\nseria=3\r\n; comment\rseria=4\nx=1\r\n  xseria=9\n\ntimeri=700\n"
+                    "timeri=800 \n[Программа: старая]\r\ntrud=2\r\n",
+                    {"9", "5", "800 ", "2"}},
+        RebuildCase{"", {"5", "5", "1500", "3"}}));
+
+// --- the start-up values ---
+
+struct StartValueCase {
+  const char* line;
+  GameParameters expected;
+};
+
+void PrintTo(const StartValueCase& c, std::ostream* out) { *out << c.line; }
+
+class StartValueTable : public SettingsFileTest,
+                        public ::testing::WithParamInterface<StartValueCase> {};
+
+TEST_P(StartValueTable, ReachTheGameOnlyWhenTheGameCanPlayThem) {
+  WriteBytes(SettingsPath(), std::string(GetParam().line) + "\r\n");
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  const GameParameters p = settings.ReadGameParameters();
+  const GameParameters& e = GetParam().expected;
+  EXPECT_EQ(p.seria, e.seria);
+  EXPECT_EQ(p.strok, e.strok);
+  EXPECT_EQ(p.timeri, e.timeri);
+  EXPECT_EQ(p.trud, e.trud);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, StartValueTable,
+    ::testing::Values(
+        StartValueCase{"seria=7", {7, 5, 1500, 3}}, StartValueCase{"seria=0", {1, 5, 1500, 3}},
+        StartValueCase{"seria=", {1, 5, 1500, 3}}, StartValueCase{"seria=256", {1, 5, 1500, 3}},
+        StartValueCase{"seria=257", {1, 5, 1500, 3}}, StartValueCase{"seria=21", {20, 5, 1500, 3}},
+        StartValueCase{"seria=-5", {20, 5, 1500, 3}},
+        StartValueCase{"seria=-x", {5, 5, 1500, 3}},  // rejected by the parser: the default
+        StartValueCase{"strok=0", {5, 1, 1500, 3}}, StartValueCase{"strok=11", {5, 10, 1500, 3}},
+        StartValueCase{"strok=7 rows", {5, 7, 1500, 3}},
+        StartValueCase{"strok=--", {5, 5, 1500, 3}}, StartValueCase{"timeri=5", {5, 5, 5, 3}},
+        StartValueCase{"timeri=20000", {5, 5, 20000, 3}}, StartValueCase{"timeri=0", {5, 5, 10, 3}},
+        StartValueCase{"timeri=-100", {5, 5, 10, 3}},
+        StartValueCase{"timeri=4294967295", {5, 5, 10, 3}},
+        StartValueCase{"timeri=99999999999999999999", {5, 5, 1500, 3}},
+        StartValueCase{"trud=1", {5, 5, 1500, 1}}, StartValueCase{"trud=0", {5, 5, 1500, 2}},
+        StartValueCase{"trud=256", {5, 5, 1500, 2}},
+        StartValueCase{"trud=200", {5, 5, 1500, 200}}));
+
+// A settings file that is there but cannot be read keeps the player's values.
+TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
+  const std::string stored = "seria=9\r\n";
+  WriteBytes(SettingsPath(), stored);
+  ChildProcess holder({"hold", SettingsPath(), "exclusive"});
+  ASSERT_EQ(holder.ReadByte(), 'r');
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(pauses.remaining(), 0u);
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+}
+
+// Without its owner's write permission the file is read-only for everybody, root included: the
+// values are read, and the file stays as the player left it.
+TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
+  const std::string stored = "seria=9\n";
+  WriteBytes(SettingsPath(), stored);
+  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+  ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 5, 1500, 3}));
+  settings.ApplyParameters("7", "3", "2000", 4, JournalPath());
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
+  EXPECT_EQ(pauses.remaining(), 0u) << "the rebuild and the apply each tried 300 times";
+}
+
+// A settings file too long to be read (sparse: costs nothing) is never written over: neither by
+// the rebuild nor by "Применить"; the game starts with the defaults and goes on.
+TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
+  WriteBytes(SettingsPath(), "seria=9\r\n");
+  const off_t size = off_t{100} << 30;
+  ASSERT_EQ(::truncate(SettingsPath().c_str(), size), 0);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4, JournalPath()),
+            (GameParameters{7, 3, 2000, 4}));
+  struct stat status;
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &status), 0);
+  EXPECT_EQ(status.st_size, size);
+  EXPECT_EQ(ReadBytes(JournalPath()), ParametersLine({7, 3, 2000, 4}) + "\r\n");
+}
+
+// A runaway file of millions of short lines: the values come from the last line of each key.
+TEST_F(SettingsFileTest, RebuildOfManyShortLinesTakesEachKeysLastLine) {
+  std::string old;
+  for (int i = 0; i < 200000; ++i)
+    old += i % 1000 == 0 ? "seria=" + std::to_string(i % 7) + "\r" : "a\r";
+  old += "strok=8\ntrud=4 timeri=77\ra\r";
+  WriteBytes(SettingsPath(), old);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("4", "8", "77", "4 timeri=77"));
+}
+
+TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
+  ASSERT_EQ(::mkdir(SettingsPath().c_str(), 0755), 0);
+  ScriptedGenerator noDraws({});
+  ProgramGeneratorOverride use(noDraws);
+  SettingsFile settings(folder_.path());
+  settings.RebuildSettingsFile();
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+}
+
+// --- "Применить" ---
+
+class ApplyTest : public SettingsFileTest {
+ protected:
+  void SetUp() override {
+    WriteBytes(SettingsPath(), "seria=4\r\nstrok=6\r\n");
+    settings_.RebuildSettingsFile();
+    EnsureJournalFile(JournalPath());
+    WriteBytes(JournalPath(), Win1251("Маша :> 01.01.2024 10:00:00\r\n"));
+  }
+  SettingsFile settings_{folder_.path()};
+};
+
+struct ApplyCase {
+  const char* seria;
+  const char* strok;
+  const char* timeri;
+  int trackBar;
+  GameParameters expected;
+};
+
+void PrintTo(const ApplyCase& c, std::ostream* out) {
+  *out << "[" << c.seria << "][" << c.strok << "][" << c.timeri << "][" << c.trackBar << "]";
+}
+
+class ApplyTable : public ApplyTest, public ::testing::WithParamInterface<ApplyCase> {};
+
+TEST_P(ApplyTable, LimitsWritesAndJournals) {
+  const ApplyCase& c = GetParam();
+  const std::string journalBefore = ReadBytes(JournalPath());
+  const GameParameters p =
+      settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar, JournalPath());
+  EXPECT_EQ(p, c.expected);
+  const std::string expectedFile = SettingsBytes(std::to_string(p.seria), std::to_string(p.strok),
+                                                 std::to_string(p.timeri), std::to_string(p.trud));
+  EXPECT_EQ(ReadBytes(SettingsPath()), expectedFile);
+  EXPECT_EQ(CrLfBytes(settings_.SettingsLines()), expectedFile);
+  EXPECT_EQ(ReadBytes(JournalPath()), journalBefore + ParametersLine(p) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ApplyTable,
+                         ::testing::Values(ApplyCase{"7", "3", "2000", 4, {7, 3, 2000, 4}},
+                                           ApplyCase{"0", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"256", "5", "1500", 3, {1, 5, 1500, 3}},
+                                           ApplyCase{"25", "5", "1500", 3, {20, 5, 1500, 3}},
+                                           ApplyCase{"-5", "5", "1500", 3, {20, 5, 1500, 3}},
+                                           ApplyCase{"5", "11", "1500", 3, {5, 10, 1500, 3}},
+                                           ApplyCase{"5", "-1", "1500", 3, {5, 10, 1500, 3}},
+                                           ApplyCase{"5", "0", "5", 3, {5, 1, 10, 3}},
+                                           ApplyCase{"5", "5", "-100", 3, {5, 5, 10, 3}},
+                                           ApplyCase{"5", "5", "20000", 10, {5, 5, 10000, 10}},
+                                           ApplyCase{"1 2", "x5", "1.500", 2, {12, 5, 1500, 2}},
+                                           ApplyCase{"5", "5", "1500", 0, {5, 5, 1500, 2}},
+                                           ApplyCase{"5", "5", "1500", 99, {5, 5, 1500, 10}}));
+
+TEST_F(ApplyTest, ParametersLineHasTheExactForm) {
+  settings_.ApplyParameters("7", "3", "2000", 4, JournalPath());
+  LineList journal;
+  ASSERT_TRUE(LoadTextFile(journal, JournalPath()));
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[1], Win1251("   Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"));
+}
+
+TEST_F(ApplyTest, TwiceWritesTwiceAndJournalsTwice) {
+  settings_.ApplyParameters("7", "3", "2000", 4, JournalPath());
+  settings_.ApplyParameters("8", "3", "2000", 4, JournalPath());
+  LineList journal;
+  ASSERT_TRUE(LoadTextFile(journal, JournalPath()));
+  EXPECT_EQ(journal.size(), 3u);
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("8", "3", "2000", "4"));
+}
+
+class ApplyRejected : public ApplyTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ApplyRejected, ChangesNothingWhenAnyFieldIsRejected) {
+  std::vector<std::string> fields = {"7", "3", "2000"};
+  fields[static_cast<std::size_t>(GetParam())] = "-x";
+  const std::string fileBefore = ReadBytes(SettingsPath());
+  const std::string journalBefore = ReadBytes(JournalPath());
+  const LineList linesBefore = settings_.SettingsLines();
+  EXPECT_THROW(settings_.ApplyParameters(fields[0], fields[1], fields[2], 4, JournalPath()),
+               ConvertError);
+  EXPECT_EQ(ReadBytes(SettingsPath()), fileBefore);
+  EXPECT_EQ(ReadBytes(JournalPath()), journalBefore);
+  EXPECT_EQ(settings_.SettingsLines(), linesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ApplyRejected, ::testing::Values(0, 1, 2));
+
+}  // namespace

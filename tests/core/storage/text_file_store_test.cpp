@@ -1,0 +1,718 @@
+#include "core/storage/text_file_store.h"
+
+#include "core/base/random_generator.h"
+#include "core/base/win1251.h"
+#include "core/storage/program_paths.h"
+#include "platform/system/shared_files.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/xattr.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// --- the admitted attribute values ---
+
+TEST(AdmittedFileAttributes, HoldsThirtyEightDistinctValues) {
+  const auto& admitted = AdmittedFileAttributes();
+  EXPECT_EQ(admitted.size(), 38u);
+  EXPECT_EQ(std::set<std::int64_t>(admitted.begin(), admitted.end()).size(), 38u);
+}
+
+struct AttributeCase {
+  std::int64_t value;
+  bool admitted;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << std::hex << "0x" << c.value; }
+
+class AdmittedAttributeTable : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(AdmittedAttributeTable, AdmitsPlainFilesOnly) {
+  EXPECT_EQ(IntegerInList(GetParam().value, AdmittedFileAttributes()), GetParam().admitted)
+      << std::hex << GetParam().value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AdmittedAttributeTable,
+    ::testing::Values(
+        AttributeCase{0x0001, true}, AttributeCase{0x0007, true}, AttributeCase{0x0020, true},
+        AttributeCase{0x0021, true}, AttributeCase{0x0027, true}, AttributeCase{0x0080, true},
+        AttributeCase{0x0122, true}, AttributeCase{0x0800, true}, AttributeCase{0x0826, true},
+        AttributeCase{0x2006, true}, AttributeCase{0x2026, true}, AttributeCase{0x2822, true},
+        AttributeCase{0x0000, false}, AttributeCase{0x0008, false}, AttributeCase{0x0010, false},
+        AttributeCase{0x0030, false}, AttributeCase{0x0040, false}, AttributeCase{0x0081, false},
+        AttributeCase{0x0123, false}, AttributeCase{0x0801, false}, AttributeCase{0x0827, false},
+        AttributeCase{0x2000, false}, AttributeCase{0x2007, false}, AttributeCase{0x2027, false},
+        AttributeCase{0x2823, false}, AttributeCase{0x4020, false}, AttributeCase{0x0220, false},
+        AttributeCase{0x0420, false}, AttributeCase{0x1020, false}));
+
+// --- the existence test ---
+
+struct PresenceCase {
+  const char* asked;  // file name inside the folder
+  bool present;
+};
+
+void PrintTo(const PresenceCase& c, std::ostream* out) { *out << "[" << c.asked << "]"; }
+
+class FileIsPresentTable : public ::testing::TestWithParam<PresenceCase> {
+ protected:
+  void SetUp() override {
+    WriteBytes(folder_ / "История.txt", "x");
+    WriteBytes(folder_ / "Ёлка.txt", "x");
+    WriteBytes(folder_ / "日本.txt", "x");
+    ::mkdir((folder_ / "Папка.txt").c_str(), 0755);
+    ::mkfifo((folder_ / "канал.txt").c_str(), 0666);
+    ::symlink((folder_ / "История.txt").c_str(), (folder_ / "ссылка.txt").c_str());
+    ::symlink((folder_ / "нет").c_str(), (folder_ / "пусто.txt").c_str());
+  }
+  ScratchFolder folder_;
+};
+
+TEST_P(FileIsPresentTable, FindsPlainFilesWhateverTheCaseOfTheirNames) {
+  EXPECT_EQ(FileIsPresent(folder_ / GetParam().asked), GetParam().present) << GetParam().asked;
+  // The tested folder stays the current one.
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder_.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileIsPresentTable,
+    ::testing::Values(PresenceCase{"История.txt", true}, PresenceCase{"история.txt", true},
+                      PresenceCase{"ИСТОРИЯ.TXT", true}, PresenceCase{"История.txt.", true},
+                      PresenceCase{"ЁЛКА.TXT", true}, PresenceCase{"ёлка.txt", false},
+                      PresenceCase{"日本.txt", true},
+                      // Both names read as "??.txt" in Windows-1251, yet they are not the same.
+                      PresenceCase{"中国.txt", false}, PresenceCase{"Папка.txt", false},
+                      PresenceCase{"канал.txt", false}, PresenceCase{"ссылка.txt", true},
+                      PresenceCase{"пусто.txt", false}, PresenceCase{"нет.txt", false},
+                      PresenceCase{"", false}));
+
+// Asked by an ordinary user about a file in a folder of root's that only root may enter; the
+// same question once the folder opens shows that the file itself is there to be found.
+TEST(FileIsPresent, IsFalseWhenTheFolderCannotBeEntered) {
+  ScratchFolder folder;
+  const std::string locked = folder / "locked";
+  ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
+  WriteBytes(locked + "/История.txt", "x");
+  const auto askAsOrdinaryUser = [&] {
+    ChildProcess child({"present", locked + "/История.txt"}, /*asNobody=*/true);
+    const std::string answer = child.ReadAll();
+    EXPECT_EQ(child.Wait(), 0);
+    return answer;
+  };
+  EXPECT_EQ(askAsOrdinaryUser(), "1\n") << "the open folder";
+  // Root enters any folder, so root's own folder keeps the child out; another user's test run
+  // shuts itself out.
+  ASSERT_EQ(::chmod(locked.c_str(), RunningAsRoot() ? 0700 : 0000), 0);
+  EXPECT_EQ(askAsOrdinaryUser(), "0\n") << "the folder that cannot be entered";
+  ::chmod(locked.c_str(), 0755);
+}
+
+// --- loading and saving ---
+
+class TextFileStore : public ::testing::Test {
+ protected:
+  ScratchFolder folder_;
+  std::string path_ = folder_ / "Файл.txt";
+};
+
+struct SplitCase {
+  std::string bytes;
+  LineList lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << Visible(c.bytes); }
+
+class LoadTextFileTable : public TextFileStore, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(LoadTextFileTable, SplitsAtCrLfAndAtLoneBreaks) {
+  WriteBytes(path_, GetParam().bytes);
+  LineList lines = {"old"};
+  ASSERT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LoadTextFileTable,
+    ::testing::Values(
+        SplitCase{"", {}}, SplitCase{"a", {"a"}}, SplitCase{"a\rb\nc", {"a", "b", "c"}},
+        SplitCase{"a\r\n", {"a"}}, SplitCase{"a\n\r", {"a", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
+        SplitCase{"\r\n", {""}}, SplitCase{"\n\n\n", {"", "", ""}},
+        SplitCase{"a\r\r\nb", {"a", "", "b"}}, SplitCase{std::string("a\0b\r\n", 5), {"a b"}},
+        SplitCase{"\xCC\xE0\xF8\xE0 :> 01.02.2024\r\n", {"\xCC\xE0\xF8\xE0 :> 01.02.2024"}}));
+
+struct JoinCase {
+  LineList lines;
+  std::string bytes;
+};
+
+void PrintTo(const JoinCase& c, std::ostream* out) { *out << VisibleLines(c.lines); }
+
+class SaveTextFileTable : public TextFileStore, public ::testing::WithParamInterface<JoinCase> {};
+
+TEST_P(SaveTextFileTable, EndsEveryLineWithCrLf) {
+  WriteBytes(path_, "an older and longer content\r\n");
+  ASSERT_TRUE(SaveTextFile(GetParam().lines, path_));
+  EXPECT_EQ(ReadBytes(path_), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, SaveTextFileTable,
+    ::testing::Values(JoinCase{{}, ""}, JoinCase{{"a", ""}, "a\r\n\r\n"}, JoinCase{{""}, "\r\n"},
+                      JoinCase{{"\xC8\xE3\xF0\xEE\xEA"}, "\xC8\xE3\xF0\xEE\xEA\r\n"},
+                      // A break or a NUL inside a line would split or cut it when read back.
+                      JoinCase{{"a\rb", "c\nd", std::string("e\0f", 3), "\r\n"},
+                               "a b\r\nc d\r\ne f\r\n  \r\n"}));
+
+TEST_F(TextFileStore, MissingFileEmptiesTheListAndSaveCreatesIt) {
+  LineList lines = {"kept?"};
+  EXPECT_FALSE(LoadTextFile(lines, path_));
+  EXPECT_TRUE(lines.empty());
+  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  EXPECT_EQ(ReadBytes(path_), "new\r\n");
+}
+
+TEST_F(TextFileStore, TextOfManyBlocksComesBackByteForByte) {
+  LineList lines;
+  std::string line;
+  for (int byte = 1; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n') line.push_back(static_cast<char>(byte));
+  }
+  for (int i = 0; i < 1000; ++i) lines.push_back(std::to_string(i) + line);
+  ASSERT_TRUE(SaveTextFile(lines, path_));
+  EXPECT_GT(ReadBytes(path_).size(), 4u * 61440u);
+  EXPECT_EQ(ReadBytes(path_), CrLfBytes(lines));
+  LineList loaded;
+  ASSERT_TRUE(LoadTextFile(loaded, path_));
+  EXPECT_EQ(loaded, lines);
+}
+
+TEST_F(TextFileStore, NamesDifferingInCaseOnlyLeadToTheSameFile) {
+  WriteBytes(folder_ / "История.txt", "old\r\n");
+  LineList lines;
+  ASSERT_TRUE(LoadTextFile(lines, folder_ / "ИСТОРИЯ.TXT"));
+  EXPECT_EQ(lines, LineList{"old"});
+  ASSERT_TRUE(SaveTextFile({"new"}, folder_ / "история.txt"));
+  EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"История.txt"});
+  EXPECT_EQ(ReadBytes(folder_ / "История.txt"), "new\r\n");
+}
+
+TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
+  WriteBytes(path_, "old\r\n");
+  ::chmod(path_.c_str(), 0640);
+  const uid_t owner = RunningAsRoot() ? 65534 : ::geteuid();
+  ASSERT_EQ(::chown(path_.c_str(), owner, static_cast<gid_t>(-1)), 0);
+  const std::string link = folder_ / "link.txt";
+  ::symlink(path_.c_str(), link.c_str());
+
+  ASSERT_TRUE(SaveTextFile({"new"}, link));
+  struct stat status;
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(status.st_uid, owner);
+  EXPECT_EQ(ReadBytes(path_), "new\r\n");
+  EXPECT_EQ(FolderNames(folder_.path()), (std::vector<std::string>{"link.txt", "Файл.txt"}));
+}
+
+// Something that is not a plain file under the name is never replaced, and no attempt can
+// help, so none is paid for: the scripted generator has no draw to give.
+class NonFileUnderTheName : public TextFileStore,
+                            public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    const std::string kind = GetParam();
+    if (kind == "folder") ::mkdir(path_.c_str(), 0755);
+    if (kind == "fifo") ::mkfifo(path_.c_str(), 0666);
+    if (kind == "dangling link") ::symlink((folder_ / "nowhere").c_str(), path_.c_str());
+    ASSERT_EQ(::lstat(path_.c_str(), &before_), 0);
+  }
+  struct stat before_;
+};
+
+TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
+  ScriptedGenerator noDraws({});
+  ProgramGeneratorOverride use(noDraws);
+  LineList lines = {"x"};
+  EXPECT_FALSE(LoadTextFile(lines, path_));
+  EXPECT_FALSE(SaveTextFile({"new"}, path_));
+  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("new"); }));
+  struct stat after;
+  ASSERT_EQ(::lstat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before_.st_ino);
+  EXPECT_EQ(after.st_mode, before_.st_mode);
+  EXPECT_EQ(::access((folder_ / "nowhere").c_str(), F_OK), -1);
+  EXPECT_FALSE(SaveTextFile({"new"}, "/dev/null"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NonFileUnderTheName,
+                         ::testing::Values("folder", "fifo", "dangling link"));
+
+struct PermissionCase {
+  const char* what;
+  mode_t fileMode;
+  mode_t folderMode;
+  bool saved;
+};
+
+void PrintTo(const PermissionCase& c, std::ostream* out) { *out << c.what; }
+
+class PermissionTable : public TextFileStore,
+                        public ::testing::WithParamInterface<PermissionCase> {};
+
+// Run as an ordinary user (root may write any file): a file that user may not write is refused
+// even where the folder would let a new file take its name.
+TEST_P(PermissionTable, SavesOnlyWhatTheUserMayWrite) {
+  const PermissionCase& c = GetParam();
+  const std::string folder = folder_ / "sub";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  WriteBytes(path, "old\r\n");
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  ::chmod(path.c_str(), c.fileMode);
+  ::chmod(folder.c_str(), c.folderMode);
+  for (const char* mode : {"save", "append-one"}) {
+    ChildProcess child({mode, path, "new"}, /*asNobody=*/true);
+    EXPECT_EQ(child.Wait(), c.saved ? 0 : 1) << mode;
+  }
+  ::chmod(folder.c_str(), 0777);
+  EXPECT_EQ(ReadBytes(path), c.saved ? "new\r\nnew\r\n" : "old\r\n");
+  struct stat status;
+  ASSERT_EQ(::stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, c.fileMode) << "permissions kept";
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PermissionTable,
+                         ::testing::Values(PermissionCase{"writable file", 0640, 0755, true},
+                                           PermissionCase{"read-only file", 0444, 0755, false},
+                                           PermissionCase{"folder not writable", 0644, 0555,
+                                                          true}));
+
+TEST_F(TextFileStore, WriteThatFailsLeavesTheOldContent) {
+  WriteBytes(path_, "old\r\n");
+  LineList big(5000, std::string(100, 'x'));
+  // A file size limit makes the write fail the way a full disk does.
+  struct sigaction ignore = {}, previous;
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  rlimit limit;
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  const rlimit saved = limit;
+  limit.rlim_cur = 100000;
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const bool saved_ok = SaveTextFile(big, path_);
+  const bool updated_ok = UpdateTextFile(path_, [&big](LineList& l) { l = big; });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+
+  EXPECT_FALSE(saved_ok);
+  EXPECT_FALSE(updated_ok);
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
+}
+
+// --- what a save keeps ---
+
+TEST_F(TextFileStore, SaveKeepsEveryLinkOfTheFile) {
+  WriteBytes(path_, "old\r\n");
+  const std::string other = folder_ / "other.txt";
+  ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  WriteBytes(path_, "lf\n");  // an append that rewrites the whole file
+  ASSERT_TRUE(AppendTextLine(path_, "more"));
+  ASSERT_TRUE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }));
+  EXPECT_EQ(ReadBytes(other), "lf\r\nmore\r\nlast\r\n");
+  struct stat one, two;
+  ASSERT_EQ(::stat(path_.c_str(), &one), 0);
+  ASSERT_EQ(::stat(other.c_str(), &two), 0);
+  EXPECT_EQ(one.st_ino, two.st_ino);
+  EXPECT_EQ(one.st_nlink, 2u);
+}
+
+std::string AttributeOf(const std::string& path, const char* name) {
+  char value[64];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST_F(TextFileStore, SaveKeepsExtendedAttributes) {
+  WriteBytes(path_, "old\r\n");
+  if (::setxattr(path_.c_str(), "user.origin", "kept", 4, 0) != 0) {
+    ASSERT_EQ(errno, ENOTSUP) << "setxattr";
+    GTEST_SKIP() << "the file system under /tmp keeps no user.* attributes";
+  }
+  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "save";
+  WriteBytes(path_, "lf\n");
+  ASSERT_TRUE(AppendTextLine(path_, "more"));
+  EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "append";
+  ASSERT_TRUE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }));
+  EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "update";
+  EXPECT_EQ(ReadBytes(path_), "lf\r\nmore\r\nlast\r\n");
+  EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
+}
+
+// A file without its owner's write permission is read-only for everybody, whoever runs the
+// program, even where the permissions for the group and others would let them write.
+class ReadOnlyForEverybody : public TextFileStore, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(ReadOnlyForEverybody, IsNeverWritten) {
+  WriteBytes(path_, "old\n");
+  ASSERT_EQ(::chmod(path_.c_str(), GetParam()), 0);
+  ScriptedGenerator pauses(std::vector<int>(3 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  EXPECT_FALSE(SaveTextFile({"new"}, path_));
+  EXPECT_FALSE(AppendTextLine(path_, "new"));
+  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("new"); }));
+  EXPECT_EQ(pauses.consumed(), 3u * 300u) << "each tried as long as a held file";
+  EXPECT_EQ(ReadBytes(path_), "old\n");
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(lines, LineList{"old"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyForEverybody, ::testing::Values(0444, 0466, 0400));
+
+// --- files that cannot be read into memory ---
+
+class UnreadablyLongFile : public TextFileStore,
+                           public ::testing::WithParamInterface<std::uint64_t> {};
+
+// Sparse, so that the test costs no disk and no time: a file that cannot be read is never read
+// and never written over.
+TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
+  WriteBytes(path_, "old\r\n");
+  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(GetParam())), 0);
+  ScriptedGenerator noDraws({});
+  ProgramGeneratorOverride use(noDraws);
+
+  LineList lines = {"mine"};
+  EXPECT_FALSE(LoadTextFile(lines, path_));
+  EXPECT_EQ(lines, LineList{"mine"});
+  int visited = 0;
+  EXPECT_FALSE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }));
+  EXPECT_EQ(visited, 0);
+  EXPECT_FALSE(SaveTextFile({"new"}, path_));
+  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l = {"new"}; }));
+  EXPECT_FALSE(AppendTextLine(path_, "new"));
+
+  struct stat status;
+  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), GetParam());
+  std::ifstream in(path_, std::ios::binary);
+  std::string start(5, '\0');
+  in.read(start.data(), 5);
+  EXPECT_EQ(start, "old\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, UnreadablyLongFile,
+                         ::testing::Values(kLargestTextFile + 1, std::uint64_t{100} << 30));
+
+// A runaway file of one-letter lines: as a list it would take some twenty times its length, so
+// the load and the update refuse it and keep what they had; an append, which needs no list,
+// still ends every line with CR LF.
+TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
+  std::string bytes;
+  // Each line costs a text object and earns the budget four times its two bytes.
+  const std::uint64_t lines = LineListBudget(0) / (sizeof(std::string) - 4 * 2) + 1;
+  for (std::uint64_t i = 0; i < lines; ++i) bytes += "a\r";
+  WriteBytes(path_, bytes);
+  LineList list = {"mine"};
+  EXPECT_FALSE(LoadTextFile(list, path_));
+  EXPECT_EQ(list, LineList{"mine"});
+  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("b"); }));
+  EXPECT_EQ(ReadBytes(path_), bytes);
+
+  ASSERT_TRUE(AppendTextLine(path_, "b"));
+  const std::string after = ReadBytes(path_);
+  ASSERT_EQ(after.size(), lines * 3 + 3);
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    ASSERT_EQ(after.compare(i * 3, 3, "a\r\n"), 0) << "line " << i;
+  }
+  EXPECT_EQ(after.substr(lines * 3), "b\r\n");
+  std::size_t visited = 0;
+  EXPECT_TRUE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }));
+  EXPECT_EQ(visited, lines + 1);
+}
+
+// --- saving in place ---
+
+// Who owns the folder and the file, and the groups of the ordinary user who saves.
+struct SharedFileCase {
+  const char* what;
+  uid_t folderOwner;
+  mode_t folderMode;
+  uid_t fileOwner;
+  gid_t fileGroup;
+  mode_t fileMode;
+  std::vector<gid_t> saverGroups;
+};
+
+void PrintTo(const SharedFileCase& c, std::ostream* out) { *out << c.what; }
+
+class SharedFileTable : public TextFileStore,
+                        public ::testing::WithParamInterface<SharedFileCase> {};
+
+// The user 65534 may write the file, but a new file beside it either cannot be made or would
+// not be the same file (another owner, group or mode): the file is saved in place, and stays
+// whose it was.
+TEST_P(SharedFileTable, WritableFileIsSavedAndStaysWhoseItWas) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give files to other users";
+  const SharedFileCase& c = GetParam();
+  const std::string folder = folder_ / "shared";
+  const std::string journal = folder + "/f.txt";
+  const std::string settings = folder + "/Программа.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  WriteBytes(journal, "old\r\n");
+  WriteBytes(settings, "seria=9\r\n");
+  for (const std::string& file : {journal, settings}) {
+    ASSERT_EQ(::chown(file.c_str(), c.fileOwner, c.fileGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+  }
+  ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+  const ChildUser saver{65534, 65534, c.saverGroups};
+  for (const char* step : {"save", "append-one"}) {
+    ChildProcess child({step, journal, "new"}, saver);
+    EXPECT_EQ(child.Wait(), 0) << step;
+  }
+  ChildProcess rebuild({"rebuild", folder}, saver);
+  EXPECT_EQ(rebuild.ReadAll(), "9 5 1500 3\n");
+  EXPECT_EQ(rebuild.Wait(), 0);
+
+  EXPECT_EQ(ReadBytes(journal), "new\r\nnew\r\n");
+  EXPECT_EQ(ReadBytes(settings), CrLfBytes({Win1251("[Программа: Счетовик]"), "",
+                                            Win1251("[Настройки пользователя программы]"),
+                                            "seria=9", "strok=5", "timeri=1500", "trud=3"}));
+  for (const std::string& file : {journal, settings}) {
+    struct stat status;
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.fileOwner) << file;
+    EXPECT_EQ(status.st_gid, c.fileGroup) << file;
+    EXPECT_EQ(status.st_mode & 07777, c.fileMode) << file;
+  }
+  EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"f.txt", "Программа.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, SharedFileTable,
+    ::testing::Values(
+        SharedFileCase{"own file in a folder of root", 0, 0755, 65534, 65534, 0644, {}},
+        SharedFileCase{"shared through its group", 0, 0777, 1234, 4321, 0660, {4321}},
+        SharedFileCase{"shared through its group in another user's sticky folder",
+                       1234,
+                       01777,
+                       1234,
+                       4321,
+                       0660,
+                       {4321}},
+        SharedFileCase{"own file of a group the user is not in", 0, 0777, 65534, 4321, 0664, {}}));
+
+// Saved in place (the folder is root's) by a process whose writes fail the way a full disk's
+// do: the file keeps its old content whole.
+TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
+  const std::string folder = folder_ / "roots";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  std::string old;
+  for (int i = 0; i < 1000; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  WriteBytes(path, old);
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  ChildProcess child({"save-limited", path, std::to_string(old.size() + 1000)},
+                     /*asNobody=*/true);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
+}
+
+// Sets a folder's append-only flag (new entries only: none may be removed or replaced) for the
+// lifetime of the object.
+class AppendOnlyFolder {
+ public:
+  explicit AppendOnlyFolder(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+      const int appendOnly = flags_ | FS_APPEND_FL;
+      set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &appendOnly) == 0;
+    }
+  }
+  ~AppendOnlyFolder() {
+    if (set_) ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  AppendOnlyFolder(const AppendOnlyFolder&) = delete;
+  AppendOnlyFolder& operator=(const AppendOnlyFolder&) = delete;
+  bool set() const { return set_; }
+
+ private:
+  int fd_;
+  int flags_ = 0;
+  bool set_ = false;
+};
+
+// The folder lets a fresh file be made but refuses the rename over the old one: the file is
+// saved in place, and nothing is left beside it.
+TEST_F(TextFileStore, FolderThatRefusesTheRenameGetsTheFileSavedInPlace) {
+  const std::string folder = folder_ / "append-only";
+  const std::string path = folder + "/f.txt";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  WriteBytes(path, "old\n");
+  AppendOnlyFolder appendOnly(folder);
+  if (!appendOnly.set()) {
+    GTEST_SKIP() << "needs root and a file system with the append-only flag (ext4 under /tmp)";
+  }
+  EXPECT_TRUE(SaveTextFile({"new", "lines"}, path));
+  EXPECT_TRUE(AppendTextLine(path, "more"));
+  EXPECT_EQ(ReadBytes(path), "new\r\nlines\r\nmore\r\n");
+  EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
+}
+
+// A process killed while it adds lines in place leaves every earlier line whole: at most the
+// last line is cut, and the next append ends it.
+TEST_F(TextFileStore, AppendInPlaceKilledAtRandomMomentsKeepsEveryEarlierLine) {
+  const std::string old = CrLfBytes(AlternatingContent('A'));
+  std::mt19937 moments(20241215);
+  for (int run = 0; run < 20; ++run) {
+    WriteBytes(path_, old);
+    ChildProcess appender({"append-loop", path_});
+    ASSERT_EQ(appender.ReadByte(), 'r') << "the first append did not finish";
+    std::this_thread::sleep_for(std::chrono::microseconds(moments() % 20000));
+    appender.Kill();
+    EXPECT_EQ(appender.Wait(), 128 + SIGKILL);
+    const std::string now = ReadBytes(path_);
+    ASSERT_EQ(now.substr(0, old.size()), old) << "run " << run;
+    std::istringstream added(now.substr(old.size()));
+    std::string line;
+    int next = 0;
+    std::vector<std::string> lines;
+    while (std::getline(added, line)) lines.push_back(line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string whole = "appended " + std::to_string(next++) + "\r";
+      if (i + 1 == lines.size() && now.back() != '\n') {
+        EXPECT_EQ(whole.substr(0, lines[i].size()), lines[i]) << "the cut last line";
+      } else {
+        ASSERT_EQ(lines[i], whole) << "run " << run << ", line " << i;
+      }
+    }
+    ASSERT_TRUE(AppendTextLine(path_, "after"));
+    const std::string after = ReadBytes(path_);
+    EXPECT_EQ(after.substr(after.size() - 7), "after\r\n");
+  }
+}
+
+// --- another process holding the file ---
+
+struct HoldCase {
+  const char* hold;  // "shared" (a load) or "exclusive" (a save)
+  bool load;         // the operation tried meanwhile: load, or save
+  bool succeeds;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* out) {
+  *out << (c.load ? "load" : "save") << " while " << c.hold << " hold";
+}
+
+class HeldByAnotherProcess : public TextFileStore,
+                             public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeldByAnotherProcess, LoadSharesWithLoadsOnly) {
+  const HoldCase& c = GetParam();
+  WriteBytes(path_, "stored\r\n");
+  ChildProcess holder({"hold", path_, c.hold});
+  ASSERT_EQ(holder.ReadByte(), 'r');
+
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  LineList lines = {"mine"};
+  const bool result = c.load ? LoadTextFile(lines, path_) : SaveTextFile(lines, path_);
+
+  EXPECT_EQ(result, c.succeeds);
+  EXPECT_EQ(pauses.consumed(), c.succeeds ? 0u : 300u) << "one pause after every failed attempt";
+  EXPECT_EQ(pauses.ranges(), std::vector<int>(pauses.consumed(), 10));
+  EXPECT_EQ(lines, c.succeeds && c.load ? LineList{"stored"} : LineList{"mine"});
+  EXPECT_EQ(ReadBytes(path_), "stored\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HeldByAnotherProcess,
+                         ::testing::Values(HoldCase{"shared", true, true},
+                                           HoldCase{"shared", false, false},
+                                           HoldCase{"exclusive", true, false},
+                                           HoldCase{"exclusive", false, false}));
+
+// Ends the other process's hold while the third pause is drawn.
+class ReleasingGenerator final : public RandomGenerator {
+ public:
+  explicit ReleasingGenerator(ChildProcess& holder) : holder_(holder) {}
+  int draw(int) override {
+    if (++draws_ == 3) {
+      holder_.CloseInput();
+      holder_.Wait();
+    }
+    return 0;
+  }
+  int draws() const { return draws_; }
+
+ private:
+  ChildProcess& holder_;
+  int draws_ = 0;
+};
+
+TEST_F(TextFileStore, HoldThatEndsWithinTheAttemptsIsWaitedOut) {
+  WriteBytes(path_, "stored\r\n");
+  ChildProcess holder({"hold", path_, "exclusive"});
+  ASSERT_EQ(holder.ReadByte(), 'r');
+  ReleasingGenerator pauses(holder);
+  ProgramGeneratorOverride use(pauses);
+  EXPECT_TRUE(SaveTextFile({"mine"}, path_));
+  EXPECT_EQ(pauses.draws(), 3);
+  EXPECT_EQ(ReadBytes(path_), "mine\r\n");
+}
+
+// A process killed at any moment of a save leaves the old content or the new one.
+TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
+  const std::string a = CrLfBytes(AlternatingContent('A'));
+  const std::string b = CrLfBytes(AlternatingContent('B'));
+  WriteBytes(path_, a);
+  std::mt19937 moments(20240601);
+  for (int run = 0; run < 60; ++run) {
+    ChildProcess saver({"save-loop", path_});
+    ASSERT_EQ(saver.ReadByte(), 'r') << "the first save did not finish";
+    std::this_thread::sleep_for(std::chrono::microseconds(moments() % 15000));
+    saver.Kill();
+    EXPECT_EQ(saver.Wait(), 128 + SIGKILL);
+    const std::string now = ReadBytes(path_);
+    ASSERT_TRUE(now == a || now == b) << "run " << run << " left " << now.size() << " bytes";
+  }
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, path_));
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include "desktop/app/splash_window.h"
+
+#include "desktop/app/fade.h"
+
+#include "core/base/application_title.h"
+#include "resources/pictures.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+TEST(SplashWindow, IsBuiltAsDesigned) {
+  TForm1 form;
+  EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(form.isWindow());
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(form.size(), QSize(400, 300));
+  EXPECT_EQ(form.minimumSize(), form.maximumSize());
+  const QRect screen = form.screen()->geometry();
+  EXPECT_EQ(form.geometry().center(), screen.center()) << "centred on the screen";
+  EXPECT_EQ(form.windowTitle(), ApplicationTitleText());
+  EXPECT_EQ(form.alphaValue(), 255);
+  EXPECT_DOUBLE_EQ(form.windowOpacity(), 1.0);
+  EXPECT_FALSE(form.fadeStarted());
+
+  EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 400, 300));
+  EXPECT_EQ(form.Image1->mapTo(&form, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(form.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+            QImage(kSplashPicture).convertToFormat(QImage::Format_RGB32));
+
+  EXPECT_EQ(form.Label1->geometry(), QRect(8, 160, 384, 37));
+  EXPECT_EQ(form.Label1->mapTo(&form, QPoint(0, 0)), QPoint(8, 160));
+  EXPECT_EQ(form.Label1->text(), QString::fromUtf8("Программа закрывается..."));
+  EXPECT_FALSE(form.Label1->isVisibleTo(&form));
+  EXPECT_EQ(form.Label1->font().pixelSize(), 32);
+  EXPECT_FALSE(form.Label1->font().bold());
+  EXPECT_EQ(form.Label1->palette().color(form.Label1->foregroundRole()), QColor(Qt::red));
+  EXPECT_FALSE(form.Label1->autoFillBackground());
+  EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 384)
+      << "the whole notice fits its label";
+
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 3000);
+  EXPECT_EQ(form.Timer1->timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(form.Timer2->isActive());
+  EXPECT_EQ(form.Timer2->interval(), 500);
+  EXPECT_EQ(form.Timer2->timerType(), Qt::PreciseTimer);
+}
+
+TEST(SplashWindow, Timer2TogglesTheNotice) {
+  TForm1 form;
+  form.show();
+  std::vector<bool> shown;
+  for (int i = 0; i < 3; ++i) {
+    form.Timer2Timer();
+    shown.push_back(form.Label1->isVisible());
+  }
+  EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
+}
+
+// A stand-in game window that counts how often it has been shown.
+class GameWindow : public QDialog {
+ public:
+  int shows = 0;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    ++shows;
+    QDialog::showEvent(event);
+  }
+};
+
+// What the splash looked like while the game window was up.
+struct DuringGame {
+  bool seen = false;
+  bool splashVisible = true, noticeVisible = true, timer1Active = true, timer2Active = true;
+  bool modal = true;  // the game window, or any window, modal while the game runs
+  int alpha = -1;
+};
+
+// Closes the game window, the way the case says, as soon as it is up; records the splash then.
+class GameCloser {
+ public:
+  GameCloser(TForm1& form, GameWindow& game, std::function<void(QDialog&)> close,
+             DuringGame& during) {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [&form, &game, close, &during] {
+      if (!game.isVisible()) return;
+      if (!during.seen) {
+        during.seen = true;
+        during.splashVisible = form.isVisible();
+        during.noticeVisible = form.Label1->isVisible();
+        during.timer1Active = form.Timer1->isActive();
+        during.timer2Active = form.Timer2->isActive();
+        during.alpha = form.alphaValue();
+        during.modal = game.isModal() || QApplication::activeModalWidget() != nullptr;
+      }
+      close(game);
+    });
+    timer_.start();
+  }
+
+ private:
+  QTimer timer_;
+};
+
+struct CloseCase {
+  const char* name;
+  std::function<void(QDialog&)> close;
+};
+
+class SplashRun : public ::testing::TestWithParam<CloseCase> {};
+
+// The whole life of the splash: its first tick runs the game window modally with the splash
+// hidden; however the game window is closed, the splash comes back in that same tick with the
+// alpha value already 254, fades one unit at a time with a blinking notice, and the program's
+// loop ends with code 0 when the alpha value reaches 0, not before.
+TEST_P(SplashRun, GameThenFadeThenExitZero) {
+  TForm1 form;
+  GameWindow game;
+  form.setGameWindow(&game);
+  form.show();
+  DuringGame during;
+  GameCloser closer(form, game, GetParam().close, during);
+
+  // The splash's state right after its first tick, the one three seconds after the timer was
+  // enabled; the tick runs inside the program's loop, as it does in the program.
+  struct AfterTick {
+    bool gameVisible = true, splashVisible = false, fadeStarted = false, noticeVisible = true;
+    bool timer1Active = false, timer2Active = false;
+    int alpha = -1, timer1Interval = 0, timer2Interval = 0;
+  } after;
+  // Watch the fade: the alpha after each Timer1 tick, the notice after each Timer2 tick (both
+  // connected after the form's own handlers, so they see the result).
+  std::vector<int> alphas;
+  std::vector<bool> notice;
+  QTimer::singleShot(0, &form, [&] {
+    form.Timer1Timer();
+    after = {game.isVisible(),         form.isVisible(),        form.fadeStarted(),
+             form.Label1->isVisible(), form.Timer1->isActive(), form.Timer2->isActive(),
+             form.alphaValue(),        form.Timer1->interval(), form.Timer2->interval()};
+    alphas.push_back(form.alphaValue());
+    QObject::connect(form.Timer1, &QTimer::timeout, [&] { alphas.push_back(form.alphaValue()); });
+    QObject::connect(form.Timer2, &QTimer::timeout,
+                     [&] { notice.push_back(form.Label1->isVisible()); });
+  });
+
+  QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(1); });  // a guard against a hang
+  const int code = QApplication::exec();
+
+  ASSERT_TRUE(during.seen) << "the game window was never shown";
+  EXPECT_FALSE(during.splashVisible);
+  EXPECT_FALSE(during.noticeVisible);
+  EXPECT_FALSE(during.timer1Active);
+  EXPECT_FALSE(during.timer2Active);
+  EXPECT_EQ(during.alpha, 255);
+  // A normal window the splash waits for, not a modal dialog: the desktop lists it as a window
+  // of its own.
+  EXPECT_FALSE(during.modal);
+
+  // Back in the same tick, already one step into the fade.
+  EXPECT_FALSE(after.gameVisible);
+  EXPECT_TRUE(after.splashVisible);
+  EXPECT_TRUE(after.fadeStarted);
+  EXPECT_EQ(after.alpha, 254);
+  EXPECT_FALSE(after.noticeVisible);
+  EXPECT_TRUE(after.timer1Active);
+  EXPECT_EQ(after.timer1Interval, 5);
+  EXPECT_TRUE(after.timer2Active);
+  EXPECT_EQ(after.timer2Interval, 500);
+
+  // The loop ended only at the end of the fade.
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(game.shows, 1) << "the game window is shown once per run";
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.Timer2->isActive());
+  ASSERT_GE(alphas.size(), 2u);
+  EXPECT_EQ(alphas.back(), 0);
+  for (size_t i = 1; i < alphas.size(); ++i) {
+    EXPECT_LT(alphas[i], alphas[i - 1]) << "every tick lowers the alpha value";
+  }
+  for (size_t i = 0; i + 1 < alphas.size(); ++i) EXPECT_GT(alphas[i], 0) << "ended early";
+  ASSERT_FALSE(notice.empty());
+  for (size_t i = 0; i < notice.size(); ++i) EXPECT_EQ(notice[i], i % 2 == 0) << "blink " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplashRun,
+    ::testing::Values(CloseCase{"ExitCommand", [](QDialog& game) { game.reject(); }},
+                      CloseCase{"CloseButton",
+                                [](QDialog& game) {
+                                  // What the platform delivers when the title bar's close
+                                  // button is pressed.
+                                  QCloseEvent event;
+                                  QCoreApplication::sendEvent(game.windowHandle(), &event);
+                                }},
+                      CloseCase{"CloseCall", [](QDialog& game) { game.close(); }},
+                      CloseCase{"Accepted", [](QDialog& game) { game.accept(); }}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// Once the fade has begun, ticks only lower the alpha value; the game is never shown again.
+// With every tick on time (a clock that says no step is overdue), each tick lowers the alpha
+// value by exactly one unit, and the program ends after exactly 255 decrements: the one in the
+// closing tick and 254 more, not one earlier, not one later.
+TEST(SplashWindow, OnTimeTicksEndTheFadeAfterExactly255DecrementsOfOne) {
+  TForm1 form;
+  GameWindow game;
+  form.setGameWindow(&game);
+  int terminations = 0;
+  form.setTerminate([&terminations] { ++terminations; });
+  std::int64_t now = 0;
+  form.setFadeClock([&now] { return now; });
+  DuringGame during;
+  GameCloser closer(
+      form, game, [](QDialog& g) { g.reject(); }, during);
+
+  form.Timer1Timer();
+  ASSERT_EQ(form.alphaValue(), 254) << "the closing tick's decrement";
+  int decrements = 1;
+  while (form.alphaValue() > 0 && decrements < 1000) {
+    ASSERT_EQ(terminations, 0) << "ended after " << decrements << " decrements";
+    const int before = form.alphaValue();
+    now += SplashFade::kStepMs;
+    form.Timer1Timer();
+    ASSERT_EQ(before - form.alphaValue(), 1) << "decrement " << decrements + 1;
+    ++decrements;
+  }
+  EXPECT_EQ(decrements, 255);
+  EXPECT_EQ(now, SplashFade::kNominalMs);
+  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(terminations, 1);
+  EXPECT_EQ(game.shows, 1);
+}
+
+// Late ticks (a clock far ahead) take the overdue steps, so the fade keeps its time; it still
+// ends at 0, once.
+TEST(SplashWindow, LateTicksCatchUpAndStillEndOnce) {
+  TForm1 form;
+  int terminations = 0;
+  form.setTerminate([&terminations] { ++terminations; });
+  std::int64_t now = 0;
+  form.setFadeClock([&now] { return now; });
+  form.Timer1Timer();  // no game window: the fade starts at once
+  now = 50;
+  form.Timer1Timer();
+  EXPECT_EQ(form.alphaValue(), 244) << "ten steps due 50 ms in";
+  now = 100000;
+  form.Timer1Timer();
+  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(terminations, 1);
+}
+
+// Without a compositing manager (here: the offscreen platform) the painted content itself fades
+// toward the window's background, so the player sees the fade anyway.
+TEST(SplashWindow, FadeIsPaintedWhereWindowOpacityIsNotShown) {
+  TForm1 form;
+  form.setTerminate([] {});
+  form.show();
+  // A pixel of the title in the picture.
+  const QImage picture = QImage(kSplashPicture).convertToFormat(QImage::Format_RGB32);
+  QPoint titlePixel(-1, -1);
+  for (int x = 0; x < 400 && titlePixel.x() < 0; ++x) {
+    if (picture.pixel(x, 140) == qRgb(255, 0, 128)) titlePixel = QPoint(x, 140);
+  }
+  ASSERT_GE(titlePixel.x(), 0);
+  EXPECT_EQ(form.grab().toImage().pixel(titlePixel), qRgb(255, 0, 128));
+
+  form.Timer1Timer();  // no game window: the fade starts at once
+  ASSERT_TRUE(form.fadesContent());
+  while (form.alphaValue() > 128) form.Timer1Timer();
+  const QColor background = form.palette().color(QPalette::Window);
+  const QColor faded = form.grab().toImage().pixelColor(titlePixel);
+  // Half way between the deep pink and the background.
+  EXPECT_NEAR(faded.green(), background.green() / 2, 8);
+  EXPECT_NEAR(faded.blue(), (128 + background.blue()) / 2, 8);
+}
+
+TEST(SplashWindow, ClosingItEndsTheProgram) {
+  TForm1 form;
+  int terminations = 0;
+  form.setTerminate([&terminations] { ++terminations; });
+  form.show();
+  form.Timer1->start();
+  form.close();
+  EXPECT_EQ(terminations, 1);
+  EXPECT_FALSE(form.Timer1->isActive());
+}
+
+}  // namespace
