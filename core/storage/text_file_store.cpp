@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -63,10 +64,14 @@ std::string JoinLines(const LineList& lines) {
 // Splits text that arrives in blocks into lines exactly as the whole text would split: CR LF,
 // a lone CR and a lone LF each end a line; LF CR ends a line and then an empty one; a break at
 // the very end adds no empty line. A NUL the file may hold becomes a blank. A line that lies
-// inside one block is handed on where it lies; only a line that spans blocks is copied.
+// inside one block is handed on where it lies; only a line that spans blocks is copied. A line
+// longer than longest is handed on cut to its first longest bytes, marked as not whole, and no
+// more of it is kept than that.
 class LineSplitter {
  public:
-  explicit LineSplitter(const std::function<void(std::string_view)>& onLine) : onLine_(onLine) {}
+  using OnLine = std::function<void(std::string_view line, bool whole)>;
+
+  LineSplitter(const OnLine& onLine, std::size_t longest) : onLine_(onLine), longest_(longest) {}
 
   void Feed(char* data, std::size_t size) {
     std::replace(data, data + size, '\0', ' ');
@@ -83,16 +88,17 @@ class LineSplitter {
       const char* stop = position;
       while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
       if (stop == end) {
-        partial_.append(position, stop);
+        Keep(position, stop);
         open_ = true;
         break;
       }
-      if (partial_.empty()) {
-        onLine_(std::string_view(position, static_cast<std::size_t>(stop - position)));
+      if (partial_.empty() && !cut_) {
+        Hand(std::string_view(position, static_cast<std::size_t>(stop - position)), true);
       } else {
-        partial_.append(position, stop);
-        onLine_(partial_);
+        Keep(position, stop);
+        Hand(partial_, !cut_);
         partial_.clear();
+        cut_ = false;
       }
       open_ = false;
       afterCr_ = *stop == '\r';
@@ -101,25 +107,44 @@ class LineSplitter {
   }
 
   void Finish() {
-    if (open_) onLine_(partial_);
+    if (open_) Hand(partial_, !cut_);
     partial_.clear();
     open_ = false;
+    cut_ = false;
     afterCr_ = false;
   }
 
  private:
-  const std::function<void(std::string_view)>& onLine_;
+  void Hand(std::string_view line, bool whole) {
+    if (line.size() > longest_) {
+      onLine_(line.substr(0, longest_), false);
+    } else {
+      onLine_(line, whole);
+    }
+  }
+
+  // The start of a line that the next block goes on with, never more than longest bytes of it.
+  void Keep(const char* begin, const char* end) {
+    const std::size_t size = static_cast<std::size_t>(end - begin);
+    const std::size_t room = longest_ - std::min(longest_, partial_.size());
+    partial_.append(begin, std::min(size, room));
+    if (size > room) cut_ = true;
+  }
+
+  const OnLine& onLine_;
+  const std::size_t longest_;
   std::string partial_;   // the start of a line that the next block goes on with
   bool open_ = false;     // a line has begun and no break has ended it yet
+  bool cut_ = false;      // the line in partial_ went on beyond longest bytes
   bool afterCr_ = false;  // an LF right here still belongs to the CR before it
 };
 
-// Hands every line of what file holds, from where it stands, to visit; false when a read
-// fails (the lines visited so far are then no file's lines).
+// Hands every line of what file holds, from where it stands, to visit (each cut to longest
+// bytes); false when a read fails (the lines visited so far are then no file's lines).
 template <typename File>
-bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
+bool SplitFile(File& file, const LineSplitter::OnLine& visit, std::size_t longest) {
   std::vector<char> buffer(kBlockSize);
-  LineSplitter splitter(visit);
+  LineSplitter splitter(visit, longest);
   for (;;) {
     const long count = file.Read(buffer.data(), buffer.size());
     if (count < 0) return false;
@@ -128,6 +153,14 @@ bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
   }
   splitter.Finish();
   return true;
+}
+
+// SplitFile with every line whole.
+template <typename File>
+bool SplitFile(File& file, const std::function<void(std::string_view)>& visit) {
+  return SplitFile(
+      file, [&visit](std::string_view line, bool) { visit(line); },
+      std::numeric_limits<std::size_t>::max());
 }
 
 // The lines of what file holds, from its first byte. Measured first, so that the list gets
@@ -298,8 +331,9 @@ bool ReplaceWithRetries(const std::string& path,
 }
 
 // The file that path names, held for a load (with the attempts and pauses); null when it is not
-// present, cannot be opened, or is too long to be read.
-std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present) {
+// present, cannot be opened, or is too long to be read (tooLong, when given, tells the last).
+std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present,
+                                         bool* tooLong = nullptr) {
   const auto found = PresentFilePath(path);
   present = found.has_value();
   if (!found) return nullptr;
@@ -308,7 +342,10 @@ std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present)
     file = LoadingFile::Open(*found);
     if (!file) PauseAfterFailedAttempt();
   }
-  if (file && file->Size() > kLargestTextFile) return nullptr;
+  if (file && file->Size() > kLargestTextFile) {
+    if (tooLong != nullptr) *tooLong = true;
+    return nullptr;
+  }
   return file;
 }
 
@@ -354,6 +391,26 @@ bool ReadTextLines(const std::string& path, const std::function<void(std::string
     const auto file = OpenForLoad(path, present);
     return file && SplitFile(*file, visit);
   });
+}
+
+StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
+                                const std::function<void(std::string_view, bool)>& visit) {
+  StreamedRead outcome = StreamedRead::kUnreadable;
+  WithoutThrowing([&] {
+    // Asked before the search for the file, which makes its folder the current one.
+    const bool named = PathNamesAnything(path);
+    bool present = false, tooLong = false;
+    const auto file = OpenForLoad(path, present, &tooLong);
+    if (!present) {
+      outcome = named ? StreamedRead::kNotAFile : StreamedRead::kMissing;
+    } else if (file == nullptr) {
+      outcome = tooLong ? StreamedRead::kTooLong : StreamedRead::kUnreadable;
+    } else if (SplitFile(*file, visit, longest)) {
+      outcome = StreamedRead::kRead;
+    }
+    return outcome == StreamedRead::kRead;
+  });
+  return outcome;
 }
 
 bool SaveTextFile(const LineList& lines, const std::string& path) {

@@ -43,6 +43,20 @@ bool LoadTextFile(LineList& lines, const std::string& path);
 // LoadTextFile that hands every line to visit, in order, without holding the file or its lines
 // whole; a line is valid only during its call.
 bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit);
+// How a streamed read of a file ended.
+enum class StreamedRead {
+  kRead,        // every line was visited
+  kMissing,     // nothing carries the name (nor its folder)
+  kNotAFile,    // something that is not a file of ours carries the name
+  kTooLong,     // longer than kLargestTextFile
+  kUnreadable,  // could not be opened within the attempts (held by a save, no permission) or read
+};
+// ReadTextLines for a reader that needs only the start of each line: every line is handed on
+// cut to its first longest bytes, whole false when it went on beyond them, so that memory stays
+// bounded by one block and longest whatever the file holds. Never writes, and tells a missing
+// file from one that cannot be read. After kUnreadable the lines visited are no file's lines.
+StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
+                                const std::function<void(std::string_view start, bool whole)>& visit);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
 // name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
 // is rewritten in place under the lock, from the first byte that changes. A line's CR, LF and

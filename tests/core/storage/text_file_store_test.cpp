@@ -161,6 +161,66 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"a\r\r\nb", {"a", "", "b"}}, SplitCase{std::string("a\0b\r\n", 5), {"a b"}},
         SplitCase{"\xCC\xE0\xF8\xE0 :> 01.02.2024\r\n", {"\xCC\xE0\xF8\xE0 :> 01.02.2024"}}));
 
+// A streamed read keeps no more of a line than its reader wants, and says when it cut one; the
+// cases put lines across the 61440-byte blocks in which the file is read.
+struct StartsCase {
+  const char* what;
+  std::string bytes;
+  std::size_t longest;
+  std::vector<std::pair<std::string, bool>> lines;  // each start and whether it was whole
+};
+
+void PrintTo(const StartsCase& c, std::ostream* out) { *out << c.what; }
+
+class ReadTextLineStartsTable : public TextFileStore,
+                                public ::testing::WithParamInterface<StartsCase> {};
+
+TEST_P(ReadTextLineStartsTable, HandsOnEachLineCutToItsLongest) {
+  WriteBytes(path_, GetParam().bytes);
+  std::vector<std::pair<std::string, bool>> lines;
+  ASSERT_EQ(ReadTextLineStarts(path_, GetParam().longest,
+                               [&lines](std::string_view start, bool whole) {
+                                 lines.emplace_back(start, whole);
+                               }),
+            StreamedRead::kRead);
+  EXPECT_EQ(lines, GetParam().lines);
+}
+
+constexpr std::size_t kBlock = 61440;
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ReadTextLineStartsTable,
+    ::testing::Values(
+        StartsCase{"short and long lines", "abc\r\ndefgh\nij\n\rk", 3,
+                   {{"abc", true}, {"def", false}, {"ij", true}, {"", true}, {"k", true}}},
+        StartsCase{"a long line across blocks",
+                   std::string(3 * kBlock, 'a') + "\r\nb\r\n", 10,
+                   {{std::string(10, 'a'), false}, {"b", true}}},
+        StartsCase{"a long last line without a break", "b\n" + std::string(kBlock + 5, 'a'), 4,
+                   {{"b", true}, {"aaaa", false}}},
+        StartsCase{"exactly the longest, across a block's end",
+                   std::string(kBlock - 3, 'x') + "\n" + std::string(10, 'a') + "\r\n" +
+                       std::string(10, 'b') + "c\r\n",
+                   10,
+                   {{std::string(10, 'x'), false}, {std::string(10, 'a'), true},
+                    {std::string(10, 'b'), false}}},
+        StartsCase{"a CR at a block's end and its LF in the next",
+                   std::string(kBlock - 1, 'x') + "\r\ny", kBlock,
+                   {{std::string(kBlock - 1, 'x'), true}, {"y", true}}},
+        StartsCase{"the longest spanning two blocks",
+                   std::string(kBlock + 10, 'x') + "\n" + std::string(kBlock + 11, 'z'),
+                   kBlock + 10,
+                   {{std::string(kBlock + 10, 'x'), true}, {std::string(kBlock + 10, 'z'), false}}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(TextFileStore, StreamedReadTellsAMissingFileFromOthers) {
+  const auto visit = [](std::string_view, bool) { ADD_FAILURE() << "no line to visit"; };
+  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kMissing);
+  ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kNotAFile);
+  EXPECT_TRUE(std::filesystem::is_directory(path_));
+}
+
 struct JoinCase {
   LineList lines;
   std::string bytes;
