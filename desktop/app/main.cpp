@@ -3,7 +3,9 @@
 #include "core/base/random_generator.h"
 #include "core/launch/command_line.h"
 #include "core/launch/platform_choice.h"
+#include "core/launch/results_command.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/history_journal.h"
 #include "core/storage/program_paths.h"
 #include "desktop/app/application.h"
 #include "desktop/app/splash_window.h"
@@ -30,11 +32,21 @@
 #endif
 
 int main(int argc, char** argv) {
-  // --version and --help are answered before anything needs a display.
-  if (const auto reply =
-          CommandLineReply(std::span<char* const>(argv + 1, argc > 0 ? argc - 1 : 0))) {
+  // --version, --help and --results are answered before anything needs a display.
+  const std::span<char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
+  if (const auto reply = CommandLineReply(arguments)) {
     std::fputs(reply->c_str(), stdout);
     return 0;
+  }
+  if (const CommandLineRequest request = ReadCommandLine(arguments);
+      request.kind == CommandLineRequest::Kind::kResults) {
+    // The journal where the game would keep it, looked for without making a folder.
+    const std::string journal =
+        request.file ? *request.file
+                     : HistoryPath(FilesFolder(
+                           SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
+                           FolderIsOrCouldBeMade));
+    return PrintResults(journal, request.file.has_value(), stdout, stderr);
   }
   // X11 first, also under a Wayland compositor, unless the player chose a platform.
   RequestX11First();

@@ -57,3 +57,18 @@ bool MakePrivateFolders(const std::string& folder) {
   struct stat status;
   return ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
+
+bool FolderIsOrCouldBeMade(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return false;
+  std::string part = folder;
+  for (;;) {
+    struct stat status;
+    if (::stat(part.c_str(), &status) == 0) {
+      if (!S_ISDIR(status.st_mode)) return false;
+      return part == folder || ::access(part.c_str(), W_OK | X_OK) == 0;
+    }
+    if (errno != ENOENT) return false;
+    const std::string::size_type slash = part.find_last_of('/');
+    part = slash == 0 ? std::string("/") : part.substr(0, slash);
+  }
+}

@@ -23,3 +23,7 @@ std::string CanonicalFolder(const std::string& folder);
 // Makes the folder and any missing parents with mode 0700 (less the umask); true when the path
 // is a folder afterwards.
 bool MakePrivateFolders(const std::string& folder);
+
+// Whether MakePrivateFolders(folder) would give a folder, found without making anything: the
+// folder is there, or its nearest existing parent is a folder the real user may write and enter.
+bool FolderIsOrCouldBeMade(const std::string& folder);

@@ -22,8 +22,10 @@ struct ChildResult {
 };
 
 // Runs DATA_FOLDER_CHILD with only the given environment, as nobody or as ourselves.
+// find: only look for the folder, making nothing.
 ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
-                     const std::string& programFolder, const std::string& installedFolder) {
+                     const std::string& programFolder, const std::string& installedFolder,
+                     bool find = false) {
   std::vector<std::string> words;
   if (asNobody) {
     words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -35,6 +37,7 @@ ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
   words.push_back(asNobody ? ReachableExecutable(DATA_FOLDER_CHILD) : DATA_FOLDER_CHILD);
   words.push_back(programFolder);
   words.push_back(installedFolder);
+  if (find) words.push_back("find");
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -82,8 +85,9 @@ class FilesFolderAsPlayer : public ::testing::Test {
     MakeFolder(home_, 0700, kNobody);
   }
 
-  ChildResult AsPlayer(const std::string& programFolder, const std::string& home) {
-    return RunChild({"HOME=" + home}, true, programFolder, "/usr/games");
+  ChildResult AsPlayer(const std::string& programFolder, const std::string& home,
+                       bool find = false) {
+    return RunChild({"HOME=" + home}, true, programFolder, "/usr/games", find);
   }
 
   ScratchFolder scratch_;
@@ -163,6 +167,44 @@ TEST_F(FilesFolderAsPlayer, ADataFolderThatCannotBeMadeLeavesTheProgramFolder) {
   ASSERT_EQ(result.status, 0);
   EXPECT_EQ(result.output, installed);
   EXPECT_FALSE(std::filesystem::exists(foreignHome + "/.local"));
+}
+
+// Looking for the folder, as the results command does, finds the one the game would choose,
+// and makes nothing on the way: a data folder not made yet is where the game would make it.
+TEST_F(FilesFolderAsPlayer, LookingForTheFolderFindsTheGamesChoiceAndMakesNothing) {
+  const std::string portable = scratch_ / "portable";
+  MakeFolder(portable, 0755, kNobody);
+  const std::string installed = scratch_ / "installed";
+  MakeFolder(installed, 0755, 0);
+  const std::string foreignHome = scratch_ / "foreign";
+  MakeFolder(foreignHome, 0755, 0);
+  // A file where the data folder would go: it cannot be made there.
+  const std::string blockedHome = scratch_ / "blocked";
+  MakeFolder(blockedHome, 0700, kNobody);
+  for (const char* part : {"/.local", "/.local/share"}) {
+    MakeFolder(blockedHome + part, 0700, kNobody);
+  }
+  MakeFile(blockedHome + "/.local/share/schetovik", 0644, kNobody);
+  const struct {
+    const char* what;
+    std::string program, home, expected;
+  } cases[] = {
+      {"portable", portable, home_, portable},
+      {"installed, no data folder yet", installed, home_, data_},
+      {"installed, the data folder made", installed, home_, data_},
+      {"installed, a home the player cannot write", installed, foreignHome, installed},
+      {"installed, a file in the data folder's place", installed, blockedHome, installed},
+  };
+  for (const auto& c : cases) {
+    const bool madeBefore = std::filesystem::exists(c.home + "/.local/share/schetovik");
+    const ChildResult found = AsPlayer(c.program, c.home, true);
+    ASSERT_EQ(found.status, 0) << c.what;
+    EXPECT_EQ(found.output, c.expected) << c.what;
+    EXPECT_EQ(std::filesystem::exists(c.home + "/.local/share/schetovik"), madeBefore) << c.what;
+    const ChildResult chosen = AsPlayer(c.program, c.home);
+    ASSERT_EQ(chosen.status, 0) << c.what;
+    EXPECT_EQ(chosen.output, found.output) << c.what;
+  }
 }
 
 // Root may write the installed folder, yet it is the package's; also when it is named through

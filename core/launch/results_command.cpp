@@ -1,0 +1,81 @@
+#include "core/launch/results_command.h"
+
+#include "core/base/win1251.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// A cell never holds a tab or a line break that would break the table's shape; a name written
+// by hand may.
+std::string Cell(const std::string& win1251) {
+  std::string text = FromWin1251(win1251).toStdString();
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return text;
+}
+
+// The share in tenths of a percent, rounded half up, with integers only: the same text under
+// every locale.
+std::string Percent(std::int64_t victories, std::int64_t games) {
+  if (games <= 0) return "0.0";
+  const std::int64_t tenths = (victories * 1000 + games / 2) / games;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string Reason(StreamedRead outcome) {
+  switch (outcome) {
+    case StreamedRead::kMissing:
+      return "no such file";
+    case StreamedRead::kNotAFile:
+      return "not a file";
+    case StreamedRead::kTooLong:
+      return "longer than any journal the game writes";
+    case StreamedRead::kRead:
+    case StreamedRead::kUnreadable:
+      break;
+  }
+  return "it cannot be opened or read (held by another copy of the game, or not permitted)";
+}
+
+}  // namespace
+
+std::string ResultsTable(const JournalSummary& summary) {
+  std::string table = "Игрок\tПосещений\tИгр\tПобед\tДоля побед, %\tПоследнее посещение\n";
+  for (const PlayerSummary& player : summary.players) {
+    table += Cell(player.name) + '\t' + std::to_string(player.visits) + '\t' +
+             std::to_string(player.games) + '\t' + std::to_string(player.victories) + '\t' +
+             Percent(player.victories, player.games) + '\t' +
+             (player.lastVisit.isValid()
+                  ? player.lastVisit.toString(QStringLiteral("dd.MM.yyyy")).toStdString()
+                  : std::string()) +
+             '\n';
+  }
+  return table;
+}
+
+int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, std::FILE* err) {
+  // The store finds a file from its folder, which must be named in full.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  const std::string full = error ? path : absolute.string();
+
+  JournalSummary summary;
+  const StreamedRead outcome = SummariseJournal(full, summary, false);
+  if (outcome != StreamedRead::kRead && (outcome != StreamedRead::kMissing || namedByPlayer)) {
+    std::fprintf(err, "schetovik: cannot read %s: %s\n", full.c_str(), Reason(outcome).c_str());
+    return 1;
+  }
+  const std::string table = ResultsTable(summary);
+  if (std::fwrite(table.data(), 1, table.size(), out) != table.size() || std::fflush(out) != 0) {
+    std::fprintf(err, "schetovik: cannot write the table\n");
+    return 1;
+  }
+  if (summary.unrecognisedLines > 0) {
+    std::fprintf(err, "schetovik: %lld line(s) of %s not recognised\n",
+                 static_cast<long long>(summary.unrecognisedLines), full.c_str());
+  }
+  return 0;
+}
