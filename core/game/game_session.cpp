@@ -137,6 +137,12 @@ void GameSession::OpenHelp() {
   view_.ShowInputPanel(false);
 }
 
+void GameSession::OpenResults() {
+  state_ = GameState::kWelcome;
+  view_.ShowResultsWindow();
+  view_.ShowInputPanel(false);
+}
+
 void GameSession::SubmitAnswer(const std::string& answerText) {
   // Parsed before anything changes: a rejected text must not start a replay that would judge
   // the totals of an earlier game.

@@ -45,6 +45,7 @@ class GameView {
   // Modal; they return when the dialog has closed.
   virtual void ShowParametersDialog() = 0;
   virtual void ShowHelpWindow() = 0;
+  virtual void ShowResultsWindow() = 0;
 };
 
 // What the game needs from outside its window.
@@ -71,6 +72,8 @@ class GameSession {
   void OpenParameters();
   // "Вызов справки...": abandons the game and shows the help window; the field stays.
   void OpenHelp();
+  // "Итоги...": the same for the results window.
+  void OpenResults();
   // "Проверить ответ": reads the total and starts the numbered replay. A text that the number
   // parser rejects throws ConvertError and leaves the game waiting for an answer.
   void SubmitAnswer(const std::string& answerText);

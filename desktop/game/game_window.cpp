@@ -137,6 +137,8 @@ void TForm2::CreateMenu() {
   N4 = N1->addSeparator();
   N5 = N1->addAction(Caption(u8"Параметры..."));
   N5->setShortcut(QKeySequence(Qt::Key_F5));
+  N17 = N1->addAction(Caption(u8"Итоги..."));
+  N17->setShortcut(QKeySequence(Qt::Key_F3));
   N11 = N1->addSeparator();
   N14 = N1->addAction(Caption(u8"Выход"));
   N14->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
@@ -146,7 +148,7 @@ void TForm2::CreateMenu() {
   N16->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The shortcuts belong to the window, so they work while its menus are closed.
-  for (QAction* action : {N2, N5, N14, N16}) {
+  for (QAction* action : {N2, N5, N17, N14, N16}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
@@ -154,6 +156,7 @@ void TForm2::CreateMenu() {
   connect(N5, &QAction::triggered, this, [this] { N5Click(); });
   connect(N14, &QAction::triggered, this, [this] { N14Click(); });
   connect(N16, &QAction::triggered, this, [this] { N16Click(); });
+  connect(N17, &QAction::triggered, this, [this] { N17Click(); });
 }
 
 void TForm2::FormCreate() {
@@ -209,6 +212,8 @@ void TForm2::N5Click() { session_->OpenParameters(); }
 void TForm2::N14Click() { close(); }
 
 void TForm2::N16Click() { session_->OpenHelp(); }
+
+void TForm2::N17Click() { session_->OpenResults(); }
 
 void TForm2::Button1Click() {
   // An answer the number reader rejects is reported in the error box here, in the handler of
@@ -326,4 +331,8 @@ void TForm2::ShowParametersDialog() {
 
 void TForm2::ShowHelpWindow() {
   if (helpWindow_) helpWindow_->exec();
+}
+
+void TForm2::ShowResultsWindow() {
+  if (openResults_) openResults_(this, historyPath_, session_->playerName());
 }

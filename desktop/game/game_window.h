@@ -38,6 +38,11 @@ class TForm2 : public QDialog, private GameView {
   // The dialogs that "Параметры..." and "Вызов справки..." show modally; not owned.
   void setParametersDialog(QDialog* dialog);
   void setHelpWindow(QDialog* dialog);
+  // What "Итоги..." runs: shows the journal's results modally over parent, the player's row
+  // chosen, and returns when that window closes.
+  using ResultsOpener = std::function<void(QWidget* parent, const std::string& journalPath,
+                                           const std::string& playerName)>;
+  void setResultsOpener(ResultsOpener open) { openResults_ = std::move(open); }
 
   GameParameters& parameters();
   SettingsFile& settings();
@@ -51,6 +56,7 @@ class TForm2 : public QDialog, private GameView {
   void N5Click();
   void N14Click();
   void N16Click();
+  void N17Click();
   // An answer that cannot be read as a number is reported in the error box; the game keeps
   // waiting for the answer.
   void Button1Click();
@@ -62,6 +68,7 @@ class TForm2 : public QDialog, private GameView {
   QAction* N2;
   QAction* N4;
   QAction* N5;
+  QAction* N17;  // "Итоги..."
   QAction* N11;
   QAction* N14;
   QMenu* N15;
@@ -102,6 +109,7 @@ class TForm2 : public QDialog, private GameView {
   void SetHintText(const std::string& text) override;
   void ShowParametersDialog() override;
   void ShowHelpWindow() override;
+  void ShowResultsWindow() override;
 
   std::string programFolder_;
   SettingsFile settings_;
@@ -109,6 +117,7 @@ class TForm2 : public QDialog, private GameView {
   std::unique_ptr<GameSession> session_;
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;
+  ResultsOpener openResults_;
   std::string statusText_, hintText_;  // what Label2 and Label3 show, to skip a repeat
   std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
   std::optional<QMargins> centredFor_;  // the frame the window was last centred with

@@ -53,6 +53,7 @@ class RecordingView : public GameView {
   // ticking behind them and must find the welcome state.
   void ShowParametersDialog() override { events.push_back(Dialog("parameters dialog")); }
   void ShowHelpWindow() override { events.push_back(Dialog("help window")); }
+  void ShowResultsWindow() override { events.push_back(Dialog("results window")); }
 
   const GameSession* session = nullptr;
 
@@ -278,15 +279,24 @@ TEST_F(GameSessionTest, ParametersClearTheFieldAfterTheDialog) {
             (std::vector<std::string>{"parameters dialog over welcome", "clear", "panel off"}));
 }
 
-TEST_F(GameSessionTest, HelpLeavesTheFieldAsItIs) {
-  Start({{{4}, {{1, 4}}}});
-  session_->Tick();
-  session_->NewGame();
-  session_->Tick();
-  view_.events.clear();
-  session_->OpenHelp();
-  EXPECT_EQ(session_->state(), GameState::kWelcome);
-  EXPECT_EQ(view_.events, (std::vector<std::string>{"help window over welcome", "panel off"}));
+// The help and the results abandon the game the same way, and leave the field as it is.
+TEST_F(GameSessionTest, HelpAndResultsLeaveTheFieldAsItIs) {
+  const struct {
+    void (GameSession::*open)();
+    const char* window;
+  } cases[] = {{&GameSession::OpenHelp, "help window"},
+               {&GameSession::OpenResults, "results window"}};
+  for (const auto& c : cases) {
+    Start({{{4}, {{1, 4}}}});
+    session_->Tick();
+    session_->NewGame();
+    session_->Tick();
+    view_.events.clear();
+    (session_.get()->*c.open)();
+    EXPECT_EQ(session_->state(), GameState::kWelcome) << c.window;
+    EXPECT_EQ(view_.events,
+              (std::vector<std::string>{std::string(c.window) + " over welcome", "panel off"}));
+  }
 }
 
 }  // namespace

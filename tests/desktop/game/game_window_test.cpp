@@ -191,7 +191,7 @@ TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
   EXPECT_EQ(form_->N1->title(), Q(u8"Игра"));
   EXPECT_EQ(form_->N15->title(), Q(u8"Справка"));
   EXPECT_EQ(form_->N1->actions(),
-            (QList<QAction*>{form_->N2, form_->N4, form_->N5, form_->N11, form_->N14}));
+            (QList<QAction*>{form_->N2, form_->N4, form_->N5, form_->N17, form_->N11, form_->N14}));
   EXPECT_TRUE(form_->N4->isSeparator());
   EXPECT_TRUE(form_->N11->isSeparator());
   EXPECT_EQ(form_->N15->actions(), QList<QAction*>{form_->N16});
@@ -201,6 +201,7 @@ TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
     QKeySequence shortcut;
   } items[] = {{form_->N2, u8"Новая игра", QKeySequence(Qt::Key_F2)},
                {form_->N5, u8"Параметры...", QKeySequence(Qt::Key_F5)},
+               {form_->N17, u8"Итоги...", QKeySequence(Qt::Key_F3)},
                {form_->N14, u8"Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
                {form_->N16, u8"Вызов справки...", QKeySequence(Qt::Key_F1)}};
   for (const auto& item : items) {
@@ -431,6 +432,17 @@ TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesIn
   SelfClosingDialog parameters, help;
   form_->setParametersDialog(&parameters);
   form_->setHelpWindow(&help);
+  // The results window is made by whoever opens it, told the journal and the player.
+  int resultsShown = 0;
+  form_->setResultsOpener(
+      [&](QWidget* parent, const std::string& journalPath, const std::string& playerName) {
+        ++resultsShown;
+        EXPECT_EQ(parent, form_.get());
+        EXPECT_EQ(journalPath, form_->historyPath());
+        EXPECT_EQ(playerName, Win1251("Маша"));
+        EXPECT_EQ(form_->session().state(), GameState::kWelcome) << "abandoned before it opens";
+        EXPECT_TRUE(form_->Timer1->isActive()) << "the game's timer ticks behind it";
+      });
   Activate(form_.get());
   QTest::keyClick(form_.get(), Qt::Key_F2);
   form_->Timer1Timer();
@@ -439,6 +451,7 @@ TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesIn
   QTest::keyClick(form_.get(), GetParam().key);
   EXPECT_EQ(parameters.shown, GetParam().key == Qt::Key_F5 ? 1 : 0);
   EXPECT_EQ(help.shown, GetParam().key == Qt::Key_F1 ? 1 : 0);
+  EXPECT_EQ(resultsShown, GetParam().key == Qt::Key_F3 ? 1 : 0);
   EXPECT_EQ(form_->session().state(), GameState::kWelcome);
   EXPECT_TRUE(form_->Button1->isHidden());
   EXPECT_EQ(Pixel(540, 380), GetParam().clearsTheField ? kWhite : kFuchsia);
@@ -453,13 +466,17 @@ TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesIn
 
 INSTANTIATE_TEST_SUITE_P(Commands, GameWindowCommandTest,
                          ::testing::Values(CommandCase{"parameters", Qt::Key_F5, true},
-                                           CommandCase{"help", Qt::Key_F1, false}),
+                                           CommandCase{"help", Qt::Key_F1, false},
+                                           CommandCase{"results", Qt::Key_F3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameWindowTest, CommandsWithoutTheirDialogsStillAbandonTheGame) {
-  OpenAndWelcome(kTwoCubes);
+  OpenAndWelcome(kTwoCubes, 2);
   form_->N2Click();
   form_->N16Click();
+  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
+  form_->N2Click();
+  form_->N17Click();
   EXPECT_EQ(form_->session().state(), GameState::kWelcome);
   form_->N5Click();
   EXPECT_EQ(form_->session().state(), GameState::kWelcome);
