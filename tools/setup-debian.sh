@@ -6,12 +6,17 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  # the results window's chart; Qt Charts' CMake package asks for Qt OpenGL's, which Debian's
+  # qt6-charts-dev does not pull in
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev
   xvfb xdotool x11-xkb-utils xkb-data x11-utils
   # a desktop for the end-to-end tests: window manager, compositing manager, its remote control
   openbox xcompmgr wmctrl
+  # screenshots and the colours of their pixels in the end-to-end tests
+  imagemagick
   # Locales for the journal stamp's time separator tests (fi_FI: ".", zh_CN and ja_JP: none that fits)
   locales
   # sanitizer and fuzz layers of the tests: clang with libFuzzer, llvm-symbolizer for reports

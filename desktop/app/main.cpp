@@ -14,6 +14,7 @@
 #include "desktop/help/author_window.h"
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
+#include "desktop/results/results_window.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/input_dialog.h"
 #include "platform/window/key_state.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   TForm4 form4(form2.Button1->text());
   form2.setParametersDialog(&form3);
   form2.setHelpWindow(&form4);
+  // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
+  form2.setResultsOpener(OpenResultsWindow);
 
   // 7. The main loop; it shows the splash and ends when the splash's fade is over.
   form1.show();

@@ -1,0 +1,62 @@
+// The charts of the results window: one player's games (right total and answer, victories and
+// defeats, parameter changes) and their share of victories per visit.
+#pragma once
+
+#include "core/game/game_parameters.h"
+#include "core/storage/journal_summary.h"
+
+#include <QColor>
+#include <QDate>
+
+#include <cstddef>
+#include <vector>
+
+class QChart;
+
+// The colours of the series; the end-to-end test looks for the first two on the screen.
+namespace results_colours {
+inline const QColor kRightTotal(0x1f, 0x77, 0xb4);  // blue
+inline const QColor kAnswer(0xff, 0x7f, 0x0e);      // orange
+inline const QColor kVictory(0x2c, 0xa0, 0x2c);     // green
+inline const QColor kDefeat(0xd6, 0x27, 0x28);      // red
+inline const QColor kParameters(0x7f, 0x7f, 0x7f);  // grey
+inline const QColor kShare(0x94, 0x67, 0xbd);       // violet
+}  // namespace results_colours
+
+// At most this many points a chart: a chart some 800 pixels wide shows no more, and markers
+// beyond it would only pile up and cost time to draw.
+inline constexpr std::size_t kMostChartPoints = 300;
+
+// One point of the games chart: one game, or where there are too many, a run of consecutive
+// games shown by their means.
+struct GamePoint {
+  double game = 0;  // the game's number, from 1; the middle of the run
+  double rightTotal = 0;
+  double answer = 0;
+  int games = 0;
+  int victories = 0;
+  bool parametersChanged = false;  // before any game of the run
+  std::int32_t parameters = -1;    // the parameters of the run's last game, as in GameRecord
+  bool IsVictory() const { return victories * 2 > games; }  // most of the run won
+};
+
+// The games as at most mostPoints points, in order: each run holds the same number of games
+// but the last, which may hold fewer.
+std::vector<GamePoint> GamePoints(const std::vector<GameRecord>& games, std::size_t mostPoints);
+
+// One point of the visits chart: one visit with games, or a run of consecutive visits.
+struct VisitPoint {
+  double visit = 0;  // the visit's number, from 1; the middle of the run
+  double share = 0;  // victories per game in percent
+  int games = 0;
+  int victories = 0;
+  QDate date;  // of the run's first visit
+};
+
+// The visits that had games, as at most mostPoints points; visits without games are counted in
+// the numbering but carry no share.
+std::vector<VisitPoint> VisitPoints(const std::vector<VisitRecord>& visits, std::size_t mostPoints);
+
+// The charts, for a QChartView to own.
+QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets);
+QChart* MakeVisitsChart(const PlayerSummary& player);
