@@ -4,6 +4,7 @@
 #include "core/launch/command_line.h"
 #include "core/launch/platform_choice.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/game_files.h"
 #include "core/storage/program_paths.h"
 #include "desktop/app/application.h"
 #include "desktop/app/splash_window.h"
@@ -66,9 +67,9 @@ int main(int argc, char** argv) {
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
   //    in the folder chosen here once: the program's own when they can be kept there, the
   //    player's data folder otherwise.
-  const std::string filesFolder = FilesFolder(
-      SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER), MakePrivateFolders);
-  TForm2 form2(filesFolder, ProgramGenerator(), AskPlayerName);
+  GameFiles files(FilesFolder(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
+                              MakePrivateFolders));
+  TForm2 form2(files, ProgramGenerator(), AskPlayerName);
   form1.setGameWindow(&form2);
 
   // 5. The three seconds of the splash count from here.
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
 
   // 6. The parameters dialog Form3 and the help window Form4, both hidden.
   //    The help text names the game window's check button, so Form4 comes after Form2.
-  TForm3 form3(form2.parameters(), form2.settings(), form2.historyPath());
+  TForm3 form3(files, {[&form2] { return form2.session().parameters(); },
+                       [&form2](const GameParameters& applied) { form2.SetParameters(applied); }});
   TForm4 form4(form2.Button1->text());
   form2.setParametersDialog(&form3);
   form2.setHelpWindow(&form4);

@@ -55,7 +55,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-TForm2::TForm2(std::string programFolder, RandomGenerator& random,
+TForm2::TForm2(GameFiles& files, RandomGenerator& random,
                std::function<std::string()> askPlayerName, QWidget* parent)
     // The program's one window during play: a normal top-level window (a task bar entry, a
     // minimise button, no maximise button), not a dialog, although it is a QDialog for its
@@ -63,12 +63,11 @@ TForm2::TForm2(std::string programFolder, RandomGenerator& random,
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programFolder_(std::move(programFolder)),
-      settings_(programFolder_) {
+      files_(files) {
   session_ = std::make_unique<GameSession>(
       static_cast<GameView&>(*this),
       GameServices{random, std::move(askPlayerName), [] { return NowStamp(); },
-                   [this](const std::string& line) { AppendJournalLine(historyPath_, line); }});
+                   [this](const std::string& line) { files_.AppendToJournal(line); }});
   CreateControls();
   CreateMenu();
   FormCreate();
@@ -158,12 +157,11 @@ void TForm2::CreateMenu() {
 
 void TForm2::FormCreate() {
   setWindowTitle(ApplicationTitleText());
-  settings_.RebuildSettingsFile();
-  historyPath_ = HistoryPath(programFolder_);
-  EnsureJournalFile(historyPath_);
+  files_.settings().RebuildSettingsFile();
+  EnsureJournalFile(files_.historyPath());
   SetStatusText(Win1251("Нет имени игрока!"));
   SetHintText({});
-  session_->parameters() = settings_.ReadGameParameters();
+  session_->SetParameters(files_.settings().ReadGameParameters());
   LayoutGameWindow();
   ShowInputPanel(false);
 }
@@ -185,11 +183,9 @@ void TForm2::setParametersDialog(QDialog* dialog) { parametersDialog_ = dialog; 
 
 void TForm2::setHelpWindow(QDialog* dialog) { helpWindow_ = dialog; }
 
-GameParameters& TForm2::parameters() { return session_->parameters(); }
-
-SettingsFile& TForm2::settings() { return settings_; }
-
-const std::string& TForm2::historyPath() const { return historyPath_; }
+void TForm2::SetParameters(const GameParameters& parameters) {
+  session_->SetParameters(parameters);
+}
 
 void TForm2::Timer1Timer() {
   // Nothing may leave a timer's slot by an exception (Qt cannot unwind through it). A service
