@@ -8,17 +8,16 @@
 #include "desktop/game/field_painting.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/message_box.h"
+#include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,6 +70,8 @@ TForm2::TForm2(GameFiles& files, RandomGenerator& random,
   CreateControls();
   CreateMenu();
   FormCreate();
+  // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
+  IgnoreEscape(*this);
 }
 
 TForm2::~TForm2() = default;
@@ -242,32 +243,15 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::CentreOnScreen() {
-  const QScreen* screen =
-      windowHandle() != nullptr ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
   // Without a window manager (or before it has told us) there is no frame.
   const QMargins frame = windowHandle() != nullptr
                              ? WindowFrameExtents(*windowHandle()).value_or(QMargins())
                              : QMargins();
   if (centredFor_ == frame) return;
   centredFor_ = frame;
-  const QRect area = screen->geometry();
-  const QSize outer = size().grownBy(frame);
-  const QPoint client(area.x() + (area.width() - outer.width()) / 2 + frame.left(),
-                      area.y() + (area.height() - outer.height()) / 2 + frame.top());
-  // The client area's place, frame excluded, so that no guess of the frame enters into it.
-  setGeometry(QRect(client, size()));
+  ::CentreOnScreen(*this, {.frame = frame});
   // A move is no repaint: it would otherwise wait in the display connection's buffer.
   FlushWindowSystem();
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-  // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 bool TForm2::IsShowing() const { return isVisible(); }

@@ -75,7 +75,6 @@ class TForm2 : public QDialog, private GameView {
   QTimer* Timer1;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:

@@ -5,13 +5,12 @@
 #include "core/game/journal_lines.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/message_box.h"
+#include "desktop/widgets/window_conventions.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 
 #include <exception>
@@ -126,6 +125,9 @@ TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Edit3);
   setTabOrder(Edit3, TrackBar1);
+
+  // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
+  IgnoreEscape(*this);
 }
 
 void TForm3::FormShow() {
@@ -181,18 +183,7 @@ void TForm3::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     FormShow();
     Button1->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
   }
   QDialog::showEvent(event);
-}
-
-void TForm3::keyPressEvent(QKeyEvent* event) {
-  // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }

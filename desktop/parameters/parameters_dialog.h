@@ -53,7 +53,6 @@ class TForm3 final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Reads, limits, stores and journals the entries; false (with the error box shown) when
