@@ -57,11 +57,14 @@ int main(int argc, char** argv) {
   const std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keyStates);
 
   // 2. The title: the caption of the error boxes (window captions read it from
-  //    toolkit/application_title.h).
+  //    core/base/application_title.h).
   app.setTitle(ApplicationTitleText());
 
-  // 3. The splash window Form1, the first and main window.
+  // 3. The splash window Form1, the first and main window. It is on the display before the
+  //    other windows are built, so the player sees it at once; its three seconds still count
+  //    from step 5.
   TForm1 form1;
+  ShowOnDisplayNow(form1);
 
   // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
@@ -83,7 +86,6 @@ int main(int argc, char** argv) {
   form2.setParametersDialog(&form3);
   form2.setHelpWindow(&form4);
 
-  // 7. The main loop; it shows the splash and ends when the splash's fade is over.
-  form1.show();
+  // 7. The main loop; it runs the splash and ends when the splash's fade is over.
   return app.exec();
 }
