@@ -2,6 +2,7 @@
 // game kept, and for the command line, counts only), and the results window opened, drawn and
 // closed on a journal of 10,000 games.
 #include "core/base/win1251.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/journal_summary.h"
 #include "desktop/results/results_window.h"

@@ -3,6 +3,7 @@
 // to be cut exactly when it was; the summary counts every line once (blank, recognised or not),
 // gives each game to one player, and its counts are the same with and without the games kept;
 // and every line the game writes, for any values, is read back as what it was written from.
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/journal_summary.h"
 #include "core/storage/text_file_store.h"

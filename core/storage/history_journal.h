@@ -1,9 +1,6 @@
 // The history journal "История.txt": one line appended per arrival, parameter change and result.
 #pragma once
 
-#include "core/game/game_parameters.h"
-
-#include <cstdint>
 #include <string>
 
 std::string HistoryPath(const std::string& programFolder);
@@ -11,8 +8,3 @@ std::string HistoryPath(const std::string& programFolder);
 void EnsureJournalFile(const std::string& path);
 // Appends one line; false when it could not be written (the journal keeps its lines then).
 bool AppendJournalLine(const std::string& path, const std::string& line);
-
-std::string ArrivalLine(const std::string& playerName, const std::string& stamp);
-std::string ParametersLine(const GameParameters& parameters);
-std::string VictoryLine(std::int32_t answer);
-std::string DefeatLine(std::int32_t rightTotal, std::int32_t answer);

@@ -2,6 +2,7 @@
 
 #include "core/base/application_title.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 #include "resources/pictures.h"
 
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -83,11 +83,7 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::FormCreate() {
   Timer1->setInterval(kSplashMs);
   fadeStarted_ = false;
-  // Centred on the screen it will appear on.
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-  }
+  CentreOnScreen(*this);
 }
 
 void TForm1::Timer1Timer() {

@@ -3,7 +3,7 @@
 
 #include "core/game/game_parameters.h"
 #include "core/game/game_session.h"
-#include "core/storage/settings_file.h"
+#include "core/storage/game_files.h"
 
 #include <QDialog>
 #include <QMargins>
@@ -29,10 +29,10 @@ class TForm2 : public QDialog, private GameView {
   Q_OBJECT
 
  public:
-  // programFolder holds the settings file and the journal; askPlayerName is the modal name
-  // prompt (empty text when cancelled). The window is laid out and stays hidden.
-  TForm2(std::string programFolder, RandomGenerator& random,
-         std::function<std::string()> askPlayerName, QWidget* parent = nullptr);
+  // files are the settings file and the journal, which outlive the window; askPlayerName is the
+  // modal name prompt (empty text when cancelled). The window is laid out and stays hidden.
+  TForm2(GameFiles& files, RandomGenerator& random, std::function<std::string()> askPlayerName,
+         QWidget* parent = nullptr);
   ~TForm2() override;
 
   // The dialogs that "Параметры..." and "Вызов справки..." show modally; not owned.
@@ -44,9 +44,8 @@ class TForm2 : public QDialog, private GameView {
                                            const std::string& playerName)>;
   void setResultsOpener(ResultsOpener open) { openResults_ = std::move(open); }
 
-  GameParameters& parameters();
-  SettingsFile& settings();
-  const std::string& historyPath() const;
+  // What the parameters dialog applied; the game plays it from its next series on.
+  void SetParameters(const GameParameters& parameters);
   // The state of the game, for whoever needs to look at it.
   const GameSession& session() const { return *session_; }
 
@@ -83,7 +82,6 @@ class TForm2 : public QDialog, private GameView {
   QTimer* Timer1;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -111,9 +109,7 @@ class TForm2 : public QDialog, private GameView {
   void ShowHelpWindow() override;
   void ShowResultsWindow() override;
 
-  std::string programFolder_;
-  SettingsFile settings_;
-  std::string historyPath_;
+  GameFiles& files_;
   std::unique_ptr<GameSession> session_;
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;

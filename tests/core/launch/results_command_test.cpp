@@ -2,6 +2,7 @@
 
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "platform/system/folder_entries.h"
 

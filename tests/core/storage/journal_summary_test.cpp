@@ -1,3 +1,4 @@
+#include "core/game/journal_lines.h"
 #include "core/storage/journal_summary.h"
 
 #include "core/base/random_generator.h"

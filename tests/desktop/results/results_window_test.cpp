@@ -2,6 +2,8 @@
 
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
+#include "core/game/journal_lines.h"
+#include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
 #include "desktop/results/results_chart.h"
@@ -135,7 +137,8 @@ class ResultsWindowTest : public ::testing::Test {
 TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   WriteThreePlayers();
   ScriptedGenerator random({});
-  TForm2 game(folder_.path().toStdString(), random, [] { return Win1251("Петя"); });
+  GameFiles files(folder_.path().toStdString());
+  TForm2 game(files, random, [] { return Win1251("Петя"); });
   game.setResultsOpener(OpenResultsWindow);
   game.show();
   game.Timer1Timer();  // the name prompt: Петя arrives today
