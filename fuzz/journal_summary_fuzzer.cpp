@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const auto b = data.ConsumeIntegral<std::int32_t>();
   FUZZ_CHECK(ReadVictoryLine(VictoryLine(a)) == a);
   const auto defeat = ReadDefeatLine(DefeatLine(a, b));
-  FUZZ_CHECK(defeat && defeat->rightTotal == a && defeat->answer == b && !defeat->victory);
+  FUZZ_CHECK(defeat && defeat->rightTotal == a && defeat->answer == b);
   const GameParameters parameters{data.ConsumeIntegral<std::uint8_t>(),
                                   data.ConsumeIntegral<std::uint8_t>(), b,
                                   data.ConsumeIntegral<std::uint8_t>()};

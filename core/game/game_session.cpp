@@ -29,6 +29,8 @@ class TimerResumption {
 
 }  // namespace
 
+std::string UnnamedPlayer() { return Win1251("Игрок"); }
+
 GameSession::GameSession(GameView& view, GameServices services)
     : view_(view), services_(std::move(services)) {}
 
@@ -52,7 +54,7 @@ void GameSession::WelcomeTick() {
     const TimerResumption resume(view_);
     if (playerName_.empty()) {
       std::string name = services_.askPlayerName ? services_.askPlayerName() : std::string();
-      playerName_ = name.empty() ? Win1251("Игрок") : std::move(name);
+      playerName_ = name.empty() ? UnnamedPlayer() : std::move(name);
       const std::string stamp = services_.stamp ? services_.stamp() : NowStamp();
       if (services_.appendJournal) services_.appendJournal(ArrivalLine(playerName_, stamp));
     }

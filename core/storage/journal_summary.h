@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/game/game_parameters.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/text_file_store.h"
 
 #include <QDate>
@@ -61,20 +62,6 @@ struct JournalSummary {
 
   const PlayerSummary* Find(const std::string& name) const;
 };
-
-// The player's name under which results stand that no arrival line precedes, the name the game
-// gives a player who leaves the prompt empty.
-std::string UnnamedPlayer();
-
-// The four line kinds the game writes, taken apart.
-struct ArrivalFields {
-  std::string_view name;
-  QDate date;
-};
-std::optional<ArrivalFields> ReadArrivalLine(std::string_view line);
-std::optional<GameParameters> ReadParametersLine(std::string_view line);
-std::optional<std::int32_t> ReadVictoryLine(std::string_view line);  // the answer
-std::optional<GameRecord> ReadDefeatLine(std::string_view line);
 
 // Builds the summary line by line, as the journal is read.
 class JournalSummariser {

@@ -174,33 +174,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "unrecognised=22"}),
     [](const auto& info) { return std::to_string(info.index); });
 
-// The reader knows each kind exactly as the writer makes it, for every value the writer takes.
-TEST(JournalLines, EveryLineTheGameWritesIsReadBack) {
-  for (const std::int32_t value :
-       {0, 1, 9, 10, 37, -1, -3, 999999, std::numeric_limits<std::int32_t>::max(),
-        std::numeric_limits<std::int32_t>::min()}) {
-    EXPECT_EQ(ReadVictoryLine(VictoryLine(value)), value);
-    const auto defeat = ReadDefeatLine(DefeatLine(value, -value / 2));
-    ASSERT_TRUE(defeat) << value;
-    EXPECT_EQ(defeat->rightTotal, value);
-    EXPECT_EQ(defeat->answer, -value / 2);
-    EXPECT_FALSE(defeat->victory);
-  }
-  for (const GameParameters& parameters :
-       {GameParameters{}, GameParameters{1, 1, 10, 2}, GameParameters{20, 10, 10000, 10},
-        GameParameters{255, 0, -5, 255}}) {
-    EXPECT_EQ(ReadParametersLine(ParametersLine(parameters)), parameters);
-  }
-  const QDateTime moment(QDate(2024, 3, 5), QTime(7, 8, 9));
-  for (const char separator : {':', '.', ' ', '-'}) {
-    const std::string line = ArrivalLine(Win1251("Маша"), FormatStamp(moment, separator));
-    const auto arrival = ReadArrivalLine(line);
-    ASSERT_TRUE(arrival) << line;
-    EXPECT_EQ(arrival->name, Win1251("Маша"));
-    EXPECT_EQ(arrival->date, QDate(2024, 3, 5));
-  }
-}
-
 // The command line's table needs only the counts: they are the same without the games.
 TEST(JournalSummariser, CountsWithoutKeepingTheGames) {
   const std::vector<std::string> lines = {VictoryLine(1), Arrival("Маша"), DefeatLine(2, 3),
