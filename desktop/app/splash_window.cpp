@@ -55,15 +55,6 @@ TForm1::TForm1(QWidget* parent)
   Image1->setPixmap(QPixmap(kSplashPicture));
 
   Label1->setGeometry(8, 160, 384, 37);
-  Label1->setText(QString::fromUtf8("Программа закрывается..."));
-  QFont font = FormFont(32);
-  // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
-  // instead of being cut off.
-  for (int stretch = 100; stretch > 50; stretch -= 2) {
-    font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;
-  }
-  Label1->setFont(font);
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
   Label1->setPalette(palette);
@@ -103,6 +94,20 @@ void TForm1::Timer1Timer() {
   }
 }
 
+void TForm1::PrepareClosingNotice() {
+  if (noticePrepared_) return;
+  noticePrepared_ = true;
+  Label1->setText(QString::fromUtf8("Программа закрывается..."));
+  QFont font = FormFont(32);
+  // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
+  // instead of being cut off.
+  for (int stretch = 100; stretch > 50; stretch -= 2) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;
+  }
+  Label1->setFont(font);
+}
+
 void TForm1::Timer2Timer() { Label1->setVisible(!Label1->isVisible()); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -113,6 +118,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::startFade() {
+  PrepareClosingNotice();
   // The opacity of the window is what a player sees where a compositing manager runs. Without
   // one (or on Wayland) that opacity is ignored, so the picture and the notice are faded
   // toward the window's background colour instead, and the window disappears at 0.
