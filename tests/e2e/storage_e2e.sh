@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The game's two files in the situations that used to lose a player's data, played by an
+# ordinary user (nobody, uid 65534) under Xvfb. One case per run:
+#   file-size  a 45 KB journal with LF line ends, the player's own, in a folder the player
+#              cannot write, and a file-size limit of 46 KB: the arrival line cannot be added
+#              (the journal would grow past the limit), yet the game goes on and the journal
+#              keeps every line.
+# Usage: storage_e2e.sh <schetovik> <case>
+source "$(dirname "$0")/e2e_lib.sh"
+
+nobody=65534
+case_name=$2
+
+umask 022
+# nobody must reach the game inside our scratch folder.
+chmod 0755 "$E2E_TMP"
+install_game "$1"
+make_player_home "$nobody"
+
+# start_game_as_nobody [shell commands run before the game, such as a ulimit]
+start_game_as_nobody() {
+  (
+    eval "${1:-:}"
+    exec setpriv --reuid=$nobody --regid=$nobody --clear-groups \
+      env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+      LANG=C.UTF-8 "$GAME_DIR/schetovik"
+  ) >"$E2E_TMP/game.log" 2>&1 &
+  GAME_PID=$!
+}
+
+# enter_name <name>: answers the name prompt.
+enter_name() {
+  local prompt
+  prompt=$(wait_window "Ввод имени" 15)
+  type_text "$prompt" "$1"
+  keys "$prompt" Return
+  wait_window_gone "Ввод имени"
+}
+
+# game_answers: the game window is there and F1 opens the help, which is closed again.
+game_answers() {
+  kill -0 "$GAME_PID" 2>/dev/null || { wait "$GAME_PID" || fail "the game ended with status $?"; }
+  local game help
+  game=$(wait_window "Счетовик")
+  keys "$game" F1
+  help=$(wait_window 'Справка по программе "Счетовик"' 5)
+  click_at "$help" 48 380
+  wait_window_gone 'Справка по программе "Счетовик"'
+}
+
+close_game() {
+  local game
+  game=$(wait_window "Счетовик")
+  keys "$game" alt+F4
+  wait_window_gone "Счетовик"
+  wait_exit 15
+}
+
+# own_files <file>...: the files belong to the player, mode 0644.
+own_files() {
+  chown "$nobody:$nobody" "$@"
+  chmod 0644 "$@"
+}
+
+journal_file=$GAME_DIR/История.txt
+start_xvfb
+
+case $case_name in
+  file-size)
+    limit_kb=46
+    for i in $(seq 3072); do printf 'old line %05d\n' "$i"; done >"$journal_file"
+    [[ $(stat -c %s "$journal_file") -eq 46080 ]] || fail "the journal is not 45 KB"
+    cp "$journal_file" "$E2E_TMP/journal.before"
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    own_files "$journal_file" "$GAME_DIR/Программа.ini"
+    start_game_as_nobody "ulimit -f $limit_kb"
+    enter_name "masha"
+    sleep 1
+    game_answers
+    cmp -s "$journal_file" "$E2E_TMP/journal.before" ||
+      fail "the journal changed: $(wc -l <"$journal_file") lines, $(stat -c %s "$journal_file") bytes"
+    [[ $(stat -c %s "$journal_file") -le $((limit_kb * 1024)) ]] || fail "the journal grew past the limit"
+    close_game
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS"
