@@ -27,6 +27,28 @@
 namespace {
 
 PositionedRead g_read = nullptr;
+FileChangeCheck g_changeCheck = nullptr;
+
+bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
+
+// The system calls that change a file, each behind the check.
+ssize_t WriteCall(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  if (!ChangeAllowed(FileChange::kWrite)) return -1;
+  return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+
+bool CutCall(int fd, std::uint64_t length) {
+  return ChangeAllowed(FileChange::kCut) && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool FlushCall(int fd) { return ChangeAllowed(FileChange::kFlush) && ::fsync(fd) == 0; }
+
+// Room for count bytes from offset, the length unchanged; false with errno when refused.
+bool ReserveCall(int fd, std::uint64_t offset, std::uint64_t count) {
+  return ChangeAllowed(FileChange::kReserve) &&
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                     static_cast<off_t>(count)) == 0;
+}
 
 long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   for (;;) {
@@ -40,8 +62,7 @@ bool WriteAt(int fd, std::string_view content, std::uint64_t offset, std::size_t
   std::size_t done = 0;
   while (done < content.size()) {
     const std::size_t piece = std::min(blockSize, content.size() - done);
-    const ssize_t count =
-        ::pwrite(fd, content.data() + done, piece, static_cast<off_t>(offset + done));
+    const ssize_t count = WriteCall(fd, content.data() + done, piece, offset + done);
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -256,6 +277,10 @@ bool CopyPrefix(int from, int to, std::uint64_t count, std::size_t blockSize) {
 
 PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
 
+FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
+  return std::exchange(g_changeCheck, check);
+}
+
 std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
@@ -342,7 +367,7 @@ SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,
     Replacement replacement;
     if (!CreateReplacement(replacement, target_, unnamed)) return Outcome::kFailed;
     // Flushed before it takes the name: a crash right after must not find it empty.
-    if (!WriteAt(replacement.fd, content, 0, blockSize) || ::fsync(replacement.fd) != 0) {
+    if (!WriteAt(replacement.fd, content, 0, blockSize) || !FlushCall(replacement.fd)) {
       replacement.Discard();
       return Outcome::kFailed;
     }
@@ -379,7 +404,7 @@ SavingFile::ByRename SavingFile::ReplaceByRename(std::uint64_t keep, std::string
     }
     // Flushed before it takes the name: a crash right after the rename must not find it empty.
     if (!CopyPrefix(fd_, replacement.fd, keep, blockSize) ||
-        !WriteAt(replacement.fd, tail, keep, blockSize) || ::fsync(replacement.fd) != 0) {
+        !WriteAt(replacement.fd, tail, keep, blockSize) || !FlushCall(replacement.fd)) {
       replacement.Discard();
       return ByRename::kFailed;
     }
@@ -435,15 +460,13 @@ SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_v
   if (first == newSize && newSize == oldSize) return Outcome::kDone;
 
   // Room first: a disk that cannot take the new length says so before any byte has changed.
-  if (newSize > oldSize &&
-      ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
-                  static_cast<off_t>(newSize - oldSize)) != 0 &&
+  if (newSize > oldSize && !ReserveCall(fd_, oldSize, newSize - oldSize) &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
     return Outcome::kFailed;
   }
-  // The bytes about to be written over, to put back should a write fail halfway.
-  std::string previous(
-      static_cast<std::size_t>(std::min(oldSize, newSize) - std::min(first, oldSize)), '\0');
+  // Every old byte from the first that changes on, to put back should a write, the cut or a
+  // flush fail: those written over and, for a shorter content, those the cut takes away.
+  std::string previous(static_cast<std::size_t>(oldSize - std::min(first, oldSize)), '\0');
   for (std::size_t done = 0; done < previous.size();) {
     const long got = ReadAt(fd_, previous.data() + done,
                             std::min(blockSize, previous.size() - done), first + done);
@@ -455,12 +478,11 @@ SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_v
   // shorter content never leaves a cut file, and added lines never cut the old ones.
   const bool written =
       WriteAt(fd_, tail.substr(static_cast<std::size_t>(first - keep)), first, blockSize) &&
-      (newSize >= oldSize || ::ftruncate(fd_, static_cast<off_t>(newSize)) == 0) &&
-      ::fsync(fd_) == 0;
+      (newSize >= oldSize || CutCall(fd_, newSize)) && FlushCall(fd_);
   if (!written) {
     (void)WriteAt(fd_, previous, first, blockSize);
-    (void)!::ftruncate(fd_, static_cast<off_t>(oldSize));
-    ::fsync(fd_);
+    (void)CutCall(fd_, oldSize);
+    FlushCall(fd_);
     return Outcome::kFailed;
   }
   return Outcome::kDone;

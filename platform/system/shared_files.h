@@ -21,6 +21,16 @@ using PositionedRead = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t
 // Puts read in place of the system's pread (nullptr: the system's again); gives the previous.
 PositionedRead ExchangePositionedRead(PositionedRead read);
 
+// Every change that a save makes to a file's bytes or length asks this check first: room
+// reserved, bytes written, length cut, bytes flushed to the disk. When it answers false the call
+// fails with the errno the check set, as on a failing disk. A test puts in one that fails a
+// chosen call, to show that the old content comes back; or every call from a chosen one on,
+// which leaves the file as a process killed at that moment would.
+enum class FileChange { kReserve, kWrite, kCut, kFlush };
+using FileChangeCheck = bool (*)(FileChange change);
+// Puts check in place (nullptr: every change goes ahead); gives the previous one.
+FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check);
+
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
  public:

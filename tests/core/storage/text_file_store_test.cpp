@@ -553,6 +553,78 @@ TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
 
+// A file with a second name is saved in place (a new file under one name would leave the other
+// with the old content), here by this process, so that the changes it makes can be made to fail.
+struct InPlaceCase {
+  const char* what;
+  std::string old;
+  LineList lines;  // saved over it
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+std::string NumberedLines(const char* text, int count, const char* end) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += text + std::to_string(i) + end;
+  return bytes;
+}
+
+LineList NumberedList(const char* text, int count) {
+  LineList lines;
+  for (int i = 0; i < count; ++i) lines.push_back(text + std::to_string(i));
+  return lines;
+}
+
+class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<InPlaceCase> {
+ protected:
+  void SetUp() override {
+    WriteBytes(path_, GetParam().old);
+    ASSERT_EQ(::link(path_.c_str(), other_.c_str()), 0);
+    ASSERT_EQ(::stat(path_.c_str(), &before_), 0);
+  }
+  // The file is still the one with both names.
+  void ExpectSameFile() {
+    struct stat now;
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before_.st_ino);
+    EXPECT_EQ(now.st_nlink, 2u);
+  }
+  std::string other_ = folder_ / "other.txt";
+  struct stat before_;
+};
+
+// Whichever change fails (room, a write, the cut, a flush), the save reports it and the file
+// holds its old bytes again, no more and no fewer.
+TEST_P(InPlaceSave, FailingAtAnyCallPutsTheOldBytesBack) {
+  const InPlaceCase& c = GetParam();
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(SaveTextFile(c.lines, path_));
+    calls = counted.made().size();
+  }
+  ASSERT_EQ(ReadBytes(other_), CrLfBytes(c.lines)) << "saved in place, under both names";
+  ExpectSameFile();
+  ASSERT_GT(calls, 0u);
+  for (std::size_t failing = 1; failing <= calls; ++failing) {
+    WriteBytes(path_, c.old);
+    FileChangeCalls failed({static_cast<int>(failing), 0});
+    EXPECT_FALSE(SaveTextFile(c.lines, path_)) << "call " << failing;
+    const std::string now = ReadBytes(path_);
+    EXPECT_TRUE(now == c.old) << "failing call " << failing << " of " << calls << " left "
+                              << now.size() << " bytes, not the old " << c.old.size();
+  }
+  ExpectSameFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, InPlaceSave,
+    ::testing::Values(
+        InPlaceCase{"shrinking", NumberedLines("old line ", 1000, "\r\n"), {"new", "lines"}},
+        InPlaceCase{"growing over blocks", NumberedLines("old line ", 10, "\n"),
+                    NumberedList("a new and longer line ", 9000)},
+        InPlaceCase{"same length", "old\r\n", {"new"}}));
+
 // Sets a folder's append-only flag (new entries only: none may be removed or replaced) for the
 // lifetime of the object.
 class AppendOnlyFolder {
