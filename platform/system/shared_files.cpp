@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -179,6 +180,40 @@ bool MoveOntoFreeName(const std::string& from, const std::string& to) {
   return true;
 }
 
+// Where the links under a file's name lead a save; nothing when one of them must not be
+// followed. In a folder that users other than its owner may write (for its group or for all,
+// sticky or not), a link is followed only when it belongs to this user or to the folder's
+// owner, the rule the system itself applies in sticky folders (protected_symlinks). Anybody else
+// could have planted it there, to have this user's save overwrite a file of this user's that
+// the planter cannot write. Links in the folders along the path are left to the system.
+std::optional<std::string> FollowTrustedLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat link;
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    const std::string folder = FolderOf(current);
+    struct stat holder;
+    if (::stat(folder.c_str(), &holder) != 0) return std::nullopt;
+    const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+      return std::nullopt;
+    }
+    // The length lstat gives may be 0 (some file systems) or stale: grow until the answer fits.
+    std::string pointed(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(current.c_str(), pointed.data(), pointed.size());
+      if (length < 0) return std::nullopt;
+      if (static_cast<std::size_t>(length) < pointed.size()) {
+        pointed.resize(static_cast<std::size_t>(length));
+        break;
+      }
+      pointed.resize(pointed.size() * 2);
+    }
+    current = !pointed.empty() && pointed.front() == '/' ? pointed : folder + "/" + pointed;
+  }
+  return std::nullopt;  // a loop, as the system would say with ELOOP
+}
+
 // --- what a file is besides its bytes ---
 
 // The names of fd's extended attributes; false when they cannot be listed. A file system
@@ -302,8 +337,10 @@ long LoadingFile::Read(char* buffer, std::size_t size) {
 std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
 
 std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
-  std::string target = path;
-  if (char* const real = ::realpath(path.c_str(), nullptr)) {
+  const auto followed = FollowTrustedLinks(path);
+  if (!followed) return nullptr;
+  std::string target = *followed;
+  if (char* const real = ::realpath(target.c_str(), nullptr)) {
     target = real;
     std::free(real);
   }
@@ -311,8 +348,9 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   // open would.
   const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    // Only a name that carries nothing at all is free; a link that leads nowhere is not.
     struct stat status;
-    if (errno == ENOENT && ::lstat(target.c_str(), &status) != 0) {
+    if (errno == ENOENT && ::lstat(path.c_str(), &status) != 0) {
       return std::unique_ptr<SavingFile>(new SavingFile(-1, target));
     }
     return nullptr;

@@ -71,8 +71,10 @@ class SavingFile {
   };
 
   // Null when the file is held by anybody else, may not be written (by this user, or by anybody:
-  // its owner's write permission is off), or is not a regular file. A symbolic link is followed:
-  // the file it points to gets the new content, the link stays.
+  // its owner's write permission is off), or is not a regular file. A symbolic link is followed
+  // (the file it points to gets the new content, the link stays), except, in a folder that
+  // others than its owner may write, a link that neither this user nor the folder's owner made:
+  // such a link gives null, like a file that may not be written.
   static std::unique_ptr<SavingFile> Open(const std::string& path);
   ~SavingFile();
   SavingFile(const SavingFile&) = delete;

@@ -236,6 +236,62 @@ TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(FolderNames(folder_.path()), (std::vector<std::string>{"link.txt", "Файл.txt"}));
 }
 
+// A symbolic link under the file's name, in a folder that other users may write: the player's
+// save follows it only when the link is the player's own or the folder owner's, as the system's
+// protected_symlinks rule has it for sticky folders. A link planted by anybody else would have
+// the player's own program overwrite a file of the player's that the link points to.
+struct PlantedLinkCase {
+  const char* what;
+  uid_t folderOwner;
+  mode_t folderMode;
+  uid_t linkOwner;
+  bool followed;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.what; }
+
+class PlantedLinkTable : public TextFileStore,
+                         public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLinkTable, IsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give links to other users";
+  const PlantedLinkCase& c = GetParam();
+  constexpr gid_t kTeam = 4321;
+  const std::string home = folder_ / "home";
+  const std::string notes = home + "/notes.txt";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  WriteBytes(notes, "the player's notes\n");
+  ASSERT_EQ(::chown(notes.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+
+  const std::string shared = folder_ / "shared";
+  const std::string settings = shared + "/Программа.ini";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(notes.c_str(), settings.c_str()), 0);
+  ASSERT_EQ(::lchown(settings.c_str(), c.linkOwner, kTeam), 0);
+  ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+  for (const char* step : {"save", "append-one"}) {
+    ChildProcess child({step, settings, "seria=5"}, ChildUser{65534, 65534, {kTeam}});
+    EXPECT_EQ(child.Wait(), c.followed ? 0 : 1) << step;
+  }
+  EXPECT_EQ(ReadBytes(notes), c.followed ? "seria=5\r\nseria=5\r\n" : "the player's notes\n");
+  struct stat status;
+  ASSERT_EQ(::lstat(settings.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PlantedLinkTable,
+    ::testing::Values(
+        PlantedLinkCase{"a team member's link in the team's folder", 0, 02775, 1234, false},
+        PlantedLinkCase{"another user's link in a sticky folder", 0, 01777, 1234, false},
+        PlantedLinkCase{"another user's link in a folder all may write", 0, 0777, 1234, false},
+        PlantedLinkCase{"the player's own link in the team's folder", 0, 02775, 65534, true},
+        PlantedLinkCase{"the folder owner's link in the team's folder", 1234, 02775, 1234, true},
+        PlantedLinkCase{"another user's link where only root writes", 0, 0755, 1234, true}));
+
 // Something that is not a plain file under the name is never replaced, and no attempt can
 // help, so none is paid for: the scripted generator has no draw to give.
 class NonFileUnderTheName : public TextFileStore,
