@@ -269,16 +269,19 @@ struct NewContent {
   }
 };
 
+// A held file too long to be read into memory (kLargestTextFile): nothing that needs it loaded
+// may replace it.
+bool TooLongToLoad(const SavingFile& file) { return file.Size() > kLargestTextFile; }
+
 // Holds the file for a save (with the attempts and pauses) and puts under its name what make()
-// decides from the held content. make() gives false for a file that cannot be read: nothing is
-// written then.
+// decides from the held content. make() gives false for a file that cannot be read, or too long
+// to be (TooLongToLoad, its own to ask): nothing is written then.
 bool ReplaceWithRetries(const std::string& path,
                         const std::function<bool(SavingFile&, NewContent&)>& make) {
   const std::string target = SaveTarget(path);
   if (NameHeldByNonFile(target)) return false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (const auto file = SavingFile::Open(target)) {
-      if (file->Size() > kLargestTextFile) return false;
       NewContent content;
       if (!make(*file, content)) return false;
       const auto outcome = content.append ? file->Append(content.tail, kBlockSize)
@@ -359,7 +362,9 @@ bool ReadTextLines(const std::string& path, const std::function<void(std::string
 bool SaveTextFile(const LineList& lines, const std::string& path) {
   return WithoutThrowing([&] {
     std::string text = JoinLines(lines);
-    return ReplaceWithRetries(path, [&text](SavingFile&, NewContent& content) {
+    return ReplaceWithRetries(path, [&text](SavingFile& file, NewContent& content) {
+      // A file that cannot be read is never written over, even where nothing of it is needed.
+      if (TooLongToLoad(file)) return false;
       content.tail = text;  // not copied: the list's text can be the largest thing in memory
       return true;
     });
@@ -370,7 +375,8 @@ bool RewriteTextFile(const std::string& path, const std::function<void(std::stri
                      const std::function<LineList()>& make) {
   return WithoutThrowing([&] {
     return ReplaceWithRetries(path, [&](SavingFile& file, NewContent& content) {
-      if (!SplitFile(file, visit)) return false;  // never replace what could not be read
+      // never replace what could not be read
+      if (TooLongToLoad(file) || !SplitFile(file, visit)) return false;
       content.Set(JoinLines(make()));
       return true;
     });
@@ -381,7 +387,8 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
   return WithoutThrowing([&] {
     return ReplaceWithRetries(path, [&change](SavingFile& file, NewContent& content) {
       LineList lines;
-      if (!ReadLineList(file, lines)) return false;  // never replace what could not be read
+      // never replace what could not be read
+      if (TooLongToLoad(file) || !ReadLineList(file, lines)) return false;
       change(lines);
       content.Set(JoinLines(lines));
       return true;
@@ -398,10 +405,12 @@ bool AppendTextLine(const std::string& path, const std::string& line) {
       const FormScan scan = ScanWrittenForm(file);
       if (!scan.read) return false;  // never replace what could not be read
       if (scan.written) {
-        // The journal's usual case: only the new line's bytes are added, however long it is.
+        // The journal's usual case: only the new line's bytes are added, however long it is,
+        // even past the length that could be loaded, since nothing of it is held in memory.
         content.append = true;
         return true;
       }
+      if (TooLongToLoad(file)) return false;
       // From the first line not in the written form on, the lines are split and joined again;
       // measured first, so that the text gets its room once.
       std::size_t size = 0;

@@ -21,7 +21,8 @@
 // journal, so a journal reaches it after about 6.7 million games, more than a player plays in
 // a lifetime at a game a minute for three hours a day; a settings file is some 100 bytes.
 // Anything this long was not written by the program, and reading it could cost more memory than
-// the machine has.
+// the machine has. Only an append to a file in the written form goes past it: it reads nothing
+// into memory.
 constexpr std::uint64_t kLargestTextFile = std::uint64_t{256} << 20;
 
 const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
@@ -61,6 +62,6 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
                      const std::function<LineList()>& make);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
-// the line's bytes added in place, without being read into memory; any other is rewritten with
-// CR LF after every line.
+// the line's bytes added in place, without being read into memory, also past kLargestTextFile;
+// any other is rewritten with CR LF after every line.
 bool AppendTextLine(const std::string& path, const std::string& line);

@@ -194,6 +194,36 @@ TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
   EXPECT_EQ(status.st_size, size);
 }
 
+// A journal past the length that can be loaded, in the written form: an append needs no room
+// in memory, so the line is added; the limit stays for what must be loaded.
+TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
+  {
+    std::string block;
+    while (block.size() < (std::size_t{1} << 20)) block += std::string(62, 'a') + "\r\n";
+    std::ofstream out(path_, std::ios::binary);
+    for (std::uint64_t written = 0; written <= kLargestTextFile; written += block.size()) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ASSERT_TRUE(out.good()) << "no room for the long journal under /tmp";
+  }
+  struct stat before;
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+  ASSERT_GT(static_cast<std::uint64_t>(before.st_size), kLargestTextFile);
+
+  EXPECT_TRUE(AppendJournalLine(path_, "new"));
+  struct stat after;
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size + 5);
+  std::ifstream in(path_, std::ios::binary);
+  in.seekg(before.st_size - 2);
+  std::string end(7, '\0');
+  in.read(end.data(), 7);
+  EXPECT_EQ(end, "\r\nnew\r\n");
+  LineList lines = {"mine"};
+  EXPECT_FALSE(LoadTextFile(lines, path_)) << "too long to be loaded";
+  EXPECT_EQ(lines, LineList{"mine"});
+}
+
 TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {
   ASSERT_EQ(::mkfifo(path_.c_str(), 0666), 0);
   ScriptedGenerator noDraws({});
