@@ -206,18 +206,23 @@ NameKey KeyOfName(const std::string& utf8) {
 
 // The entry of folder that counts as the present file fileName: a file whose attributes are
 // admitted and whose name equals fileName but for case. An entry of exactly that name wins
-// over one that differs in case.
+// over one that differs in case. The names are matched first, so that no other entry is looked
+// at (one that hangs when looked at, a stuck network mount, holds up nothing).
 std::optional<std::string> FindPresentEntry(const std::string& folder,
                                             const std::string& fileName) {
   if (fileName.empty()) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  if (!ReadFolderEntries(folder, entries)) return std::nullopt;
   const NameKey wanted = KeyOfName(fileName);
+  std::vector<FolderEntry> entries;
+  if (!ReadFolderEntries(folder, entries, [&](const std::string& name) {
+        return name == fileName || KeyOfName(name) == wanted;
+      })) {
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   for (const FolderEntry& entry : entries) {
     if (!IntegerInList(entry.attributes, AdmittedFileAttributes())) continue;
     if (entry.name == fileName) return entry.name;
-    if (!found && KeyOfName(entry.name) == wanted) found = entry.name;
+    if (!found) found = entry.name;
   }
   return found;
 }

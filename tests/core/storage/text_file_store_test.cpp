@@ -3,6 +3,7 @@
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
 #include "core/storage/program_paths.h"
+#include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
 
 #include "tests/support/storage_test_support.h"
@@ -126,6 +127,47 @@ TEST(FileIsPresent, IsFalseWhenTheFolderCannotBeEntered) {
   ASSERT_EQ(::chmod(locked.c_str(), RunningAsRoot() ? 0700 : 0000), 0);
   EXPECT_EQ(askAsOrdinaryUser(), "0\n") << "the folder that cannot be entered";
   ::chmod(locked.c_str(), 0755);
+}
+
+// The names of the entries looked at beyond their names (kind, attributes), for the lifetime of
+// the object.
+class LookedAtEntries {
+ public:
+  LookedAtEntries() {
+    names_.clear();
+    previous_ = ExchangeEntryStatus(&Record);
+  }
+  ~LookedAtEntries() { ExchangeEntryStatus(previous_); }
+  LookedAtEntries(const LookedAtEntries&) = delete;
+  LookedAtEntries& operator=(const LookedAtEntries&) = delete;
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  static int Record(int folderFd, const char* name, struct stat* status, int flags) {
+    names_.push_back(std::filesystem::path(name).filename().string());
+    return ::fstatat(folderFd, name, status, flags);
+  }
+  static inline std::vector<std::string> names_;
+  EntryStatus previous_;
+};
+
+// Finding the file reads the folder's names and looks further only at the entry whose name
+// matches: any other might be a network mount that hangs when looked at, and would hang the
+// start and every append.
+TEST(FileIsPresent, LooksAtNoEntryButTheOneNamed) {
+  ScratchFolder folder;
+  WriteBytes(folder / "История.txt", "old\r\n");
+  for (int i = 0; i < 10; ++i) WriteBytes(folder / ("other" + std::to_string(i) + ".txt"), "x");
+  ::mkdir((folder / "mount").c_str(), 0755);
+  ::symlink("/nowhere", (folder / "link.txt").c_str());
+  LookedAtEntries looked;
+  EXPECT_TRUE(FileIsPresent(folder / "история.txt"));
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, folder / "ИСТОРИЯ.TXT"));
+  EXPECT_TRUE(AppendTextLine(folder / "история.txt", "new"));
+  EXPECT_EQ(ReadBytes(folder / "История.txt"), "old\r\nnew\r\n");
+  ASSERT_FALSE(looked.names().empty());
+  for (const std::string& name : looked.names()) EXPECT_EQ(name, "История.txt");
 }
 
 // --- loading and saving ---
