@@ -28,6 +28,7 @@
 namespace {
 
 PositionedRead g_read = nullptr;
+FileLock g_lock = nullptr;
 FileChangeCheck g_changeCheck = nullptr;
 
 bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
@@ -85,7 +86,11 @@ std::uint64_t SizeOf(int fd) {
 bool HoldAsCurrentFile(int fd, const std::string& path, int operation) {
   struct stat held;
   if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
-  if (::flock(fd, operation | LOCK_NB) != 0) return false;
+  const int locked = g_lock != nullptr ? g_lock(fd, operation | LOCK_NB)
+                                       : ::flock(fd, operation | LOCK_NB);
+  // Without a lock service (ENOLCK) the file goes without its lock rather than not at all; every
+  // other refusal means that somebody holds it.
+  if (locked != 0 && errno != ENOLCK) return false;
   struct stat named;
   if (::stat(path.c_str(), &named) != 0) return false;
   return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
@@ -311,6 +316,8 @@ bool CopyPrefix(int from, int to, std::uint64_t count, std::size_t blockSize) {
 }  // namespace
 
 PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
+
+FileLock ExchangeFileLock(FileLock lock) { return std::exchange(g_lock, lock); }
 
 FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);

@@ -13,13 +13,22 @@
 
 // Every open here is a single attempt that never waits; the caller decides about retries.
 // Sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
-// of this program, not other programs that ignore the locks.
+// of this program, not other programs that ignore the locks. Where the file system has no lock
+// service (a network share that answers ENOLCK), a file is used without its lock, as Windows
+// uses files on a share without locking: two copies of the program that write it at the same
+// moment may then lose one of the two writes.
 
 // Every read of a held file goes through this call (pread's signature). A test puts in one that
 // fails, as a failing disk would, to show that what could not be read is never written over.
 using PositionedRead = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
 // Puts read in place of the system's pread (nullptr: the system's again); gives the previous.
 PositionedRead ExchangePositionedRead(PositionedRead read);
+
+// Every lock goes through this call (flock's signature). A test puts in one that answers as a
+// file system without a lock service does (ENOLCK).
+using FileLock = int (*)(int fd, int operation);
+// Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
+FileLock ExchangeFileLock(FileLock lock);
 
 // Every change that a save makes to a file's bytes or length asks this check first: room
 // reserved, bytes written, length cut, bytes flushed to the disk. When it answers false the call

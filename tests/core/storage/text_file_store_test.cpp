@@ -837,6 +837,43 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldByAnotherProcess,
                                            HoldCase{"exclusive", true, false},
                                            HoldCase{"exclusive", false, false}));
 
+// A file system without a lock service refuses every lock with ENOLCK, for the lifetime of the
+// object.
+class NoLockService {
+ public:
+  NoLockService() : previous_(ExchangeFileLock(&Refuse)) {}
+  ~NoLockService() { ExchangeFileLock(previous_); }
+  NoLockService(const NoLockService&) = delete;
+  NoLockService& operator=(const NoLockService&) = delete;
+
+ private:
+  static int Refuse(int, int) {
+    errno = ENOLCK;
+    return -1;
+  }
+  FileLock previous_;
+};
+
+// Where no lock can be had at all, the files are used without locks: every step succeeds at its
+// first attempt, without a single pause.
+TEST_F(TextFileStore, FileSystemWithoutLocksIsUsedWithoutThem) {
+  WriteBytes(path_, "old\n");
+  NoLockService noLocks;
+  ScriptedGenerator pauses(std::vector<int>(5 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(lines, LineList{"old"});
+  EXPECT_TRUE(AppendTextLine(path_, "appended"));
+  EXPECT_TRUE(UpdateTextFile(path_, [](LineList& l) { l.push_back("updated"); }));
+  EXPECT_EQ(ReadBytes(path_), "old\r\nappended\r\nupdated\r\n");
+  EXPECT_TRUE(SaveTextFile({"saved"}, path_));
+  EXPECT_TRUE(SaveTextFile({"created"}, folder_ / "new.txt"));
+  EXPECT_EQ(ReadBytes(path_), "saved\r\n");
+  EXPECT_EQ(ReadBytes(folder_ / "new.txt"), "created\r\n");
+  EXPECT_EQ(pauses.consumed(), 0u);
+}
+
 // Ends the other process's hold while the third pause is drawn.
 class ReleasingGenerator final : public RandomGenerator {
  public:
