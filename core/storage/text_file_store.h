@@ -46,7 +46,8 @@ bool LoadTextFile(LineList& lines, const std::string& path);
 bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
 // name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
-// is rewritten in place under the lock, from the first byte that changes. A line's CR, LF and
+// is rewritten in place under the lock, in an order that keeps every old line in it at every
+// moment (shared_files.h); a failure puts the old bytes back. A line's CR, LF and
 // NUL are written as blanks. A read-only file, or anything but a plain file under the name, is
 // never replaced. The file keeps its owner, group, mode, extended attributes and links.
 bool SaveTextFile(const LineList& lines, const std::string& path);

@@ -504,32 +504,74 @@ SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_v
   }
   if (first == newSize && newSize == oldSize) return Outcome::kDone;
 
-  // Room first: a disk that cannot take the new length says so before any byte has changed.
-  if (newSize > oldSize && !ReserveCall(fd_, oldSize, newSize - oldSize) &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    return Outcome::kFailed;
+  // The rewrite starts where the line that holds the first change starts (keep is always a line
+  // start), so that only whole lines ever move.
+  std::uint64_t start = first;
+  {
+    const std::string_view same = tail.substr(0, static_cast<std::size_t>(first - keep));
+    const auto lastBreak = same.find_last_of('\n');
+    start = lastBreak == std::string_view::npos ? keep : keep + lastBreak + 1;
   }
-  // Every old byte from the first that changes on, to put back should a write, the cut or a
-  // flush fail: those written over and, for a shorter content, those the cut takes away.
-  std::string previous(static_cast<std::size_t>(oldSize - std::min(first, oldSize)), '\0');
+  const std::string_view added = tail.substr(static_cast<std::size_t>(start - keep));
+
+  // Every old byte from there on, to put back should a write, the cut or a flush fail.
+  std::string previous(static_cast<std::size_t>(oldSize - start), '\0');
   for (std::size_t done = 0; done < previous.size();) {
     const long got = ReadAt(fd_, previous.data() + done,
-                            std::min(blockSize, previous.size() - done), first + done);
+                            std::min(blockSize, previous.size() - done), start + done);
     if (got <= 0) return Outcome::kFailed;
     done += static_cast<std::size_t>(got);
   }
-
-  // New bytes from the first that changes; the length is cut only when they all stand, so a
-  // shorter content never leaves a cut file, and added lines never cut the old ones.
-  const bool written =
-      WriteAt(fd_, tail.substr(static_cast<std::size_t>(first - keep)), first, blockSize) &&
-      (newSize >= oldSize || CutCall(fd_, newSize)) && FlushCall(fd_);
-  if (!written) {
-    (void)WriteAt(fd_, previous, first, blockSize);
+  const auto restore = [&] {
+    (void)WriteAt(fd_, previous, start, blockSize);
     (void)CutCall(fd_, oldSize);
     FlushCall(fd_);
     return Outcome::kFailed;
+  };
+  // Room first: a disk that cannot take what is about to be added says so before any change.
+  const auto reserve = [&](std::uint64_t count) {
+    return ReserveCall(fd_, oldSize, count) ||
+           (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);  // no reservation here
+  };
+
+  // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
+  // and a process killed while writing leaves at most the last new line cut.
+  if (previous.empty()) {
+    if (!reserve(added.size())) return Outcome::kFailed;
+    if (!WriteAt(fd_, added, start, blockSize) || !FlushCall(fd_)) return restore();
+    return Outcome::kDone;
   }
+  // Only lines taken away at the end.
+  if (added.empty()) {
+    if (!CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
+    return Outcome::kDone;
+  }
+
+  // Anything else would write new bytes over old ones not yet read, and a process killed then
+  // would leave old lines lost. So the new lines first go after the old ones, as a copy; only
+  // once that copy stands on the disk are they written at their place, and then the copy is cut
+  // away. At every moment the file holds every old line, in its old form or in the new one (a
+  // line may show twice after a kill, never not at all), and the new lines, complete, after the
+  // old ones: a settings file then gives the new values, never some of each.
+  const bool oldEndsLine =
+      previous.back() == '\n' || (previous.back() == '\r' && added.front() != '\n');
+  const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
+  if (!reserve(lineEnd.size() + added.size())) return Outcome::kFailed;
+  if (!WriteAt(fd_, lineEnd, oldSize, blockSize) ||
+      !WriteAt(fd_, added, oldSize + lineEnd.size(), blockSize) || !FlushCall(fd_)) {
+    return restore();
+  }
+  // At their place in pieces that end with a line, so that between two writes no line is cut.
+  for (std::size_t done = 0; done < added.size();) {
+    std::size_t piece = std::min(blockSize, added.size() - done);
+    if (done + piece < added.size()) {
+      const auto lastBreak = added.substr(done, piece).find_last_of('\n');
+      if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
+    }
+    if (!WriteAt(fd_, added.substr(done, piece), start + done, blockSize)) return restore();
+    done += piece;
+  }
+  if (!FlushCall(fd_) || !CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
   return Outcome::kDone;
 }
 

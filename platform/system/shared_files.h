@@ -69,8 +69,11 @@ class LoadingFile {
 // leaves the old content or the new one, never a mixture. Where it would not (no file can be made
 // in the folder, the rename is refused, the file has other links, or the fresh file cannot get
 // the held one's owner, group, mode or extended attributes), the held file itself is rewritten
-// under the lock: from the first byte that changes on, its length cut only afterwards, so that
-// a process killed while adding lines leaves the old lines whole.
+// under the lock, from the line of the first byte that changes on: lines only added at the end
+// are simply written there; otherwise the new lines are first written after the old ones and
+// flushed, then at their place, and the copy is cut away last. A process killed at any moment
+// thus leaves every old line in the file, in its old or its new form (a line may show twice,
+// never not at all), and the new lines, once complete, after all old ones.
 class SavingFile {
  public:
   enum class Outcome {

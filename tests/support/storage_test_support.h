@@ -236,18 +236,33 @@ class ChildProcess {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
   }
-  void Kill() { ::kill(pid_, SIGKILL); }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+  // True once the child has ended (it is then waited for); false while it runs.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done != pid_) return false;
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
   // The exit code, or 128 + the signal that ended the child.
   int Wait() {
+    if (pid_ <= 0) return status_;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
   }
 
  private:
   pid_t pid_ = -1;
+  int status_ = -1;
   int input_ = -1;
   int output_ = -1;
 };

@@ -89,6 +89,11 @@ int main(int argc, char** argv) {
         mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
     return done ? 0 : 1;
   }
+  if (mode == "save-lines") {  // the lines: every argument after the path
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    return SaveTextFile(LineList(argv + 3, argv + argc), path) ? 0 : 1;
+  }
   if (mode == "save-limited" && argc == 4) {
     // A file size limit makes writes fail the way a full disk does, once the program's own
     // start-up has told the system not to end the process for it.
