@@ -15,10 +15,13 @@ bool NameTakenByOther(const std::string& path) {
 
 }  // namespace
 
-std::string HistoryPath(const std::string& programFolder) { return programFolder + "/История.txt"; }
+std::string HistoryPath(const std::string& programFolder) {
+  // No folder, no journal: an empty path, which the file store never reads or writes.
+  return programFolder.empty() ? std::string() : programFolder + "/История.txt";
+}
 
 void EnsureJournalFile(const std::string& path) {
-  if (FileIsPresent(path) || PathNamesAnything(path)) return;
+  if (path.empty() || FileIsPresent(path) || PathNamesAnything(path)) return;
   CreateEmptyFile(path);  // only where nothing carries the name, so never truncates
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+// The journal in that folder; empty (no journal at all) when the folder is empty.
 std::string HistoryPath(const std::string& programFolder);
 // Creates the journal empty when it is missing; never touches one that exists.
 void EnsureJournalFile(const std::string& path);

@@ -283,6 +283,7 @@ bool TooLongToLoad(const SavingFile& file) { return file.Size() > kLargestTextFi
 // to be (TooLongToLoad, its own to ask): nothing is written then.
 bool ReplaceWithRetries(const std::string& path,
                         const std::function<bool(SavingFile&, NewContent&)>& make) {
+  if (path.empty()) return false;  // no folder to keep files in
   const std::string target = SaveTarget(path);
   if (NameHeldByNonFile(target)) return false;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -308,6 +309,8 @@ bool ReplaceWithRetries(const std::string& path,
 // The file that path names, held for a load (with the attempts and pauses); null when it is not
 // present, cannot be opened, or is too long to be read.
 std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present) {
+  present = false;
+  if (path.empty()) return nullptr;  // no folder to keep files in
   const auto found = PresentFilePath(path);
   present = found.has_value();
   if (!found) return nullptr;
@@ -398,6 +401,15 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
       content.Set(JoinLines(lines));
       return true;
     });
+  });
+}
+
+bool CopyTextFile(const std::string& from, const std::string& to) {
+  return WithoutThrowing([&] {
+    if (to.empty() || PathNamesAnything(to)) return false;
+    bool present = false;
+    const auto file = OpenForLoad(from, present);
+    return file && file->CopyToFreeName(to, kBlockSize);
   });
 }
 

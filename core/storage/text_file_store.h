@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// Paths are native (UTF-8); file contents are Windows-1251 lines. Opening is tried at most 300
+// Paths are native (UTF-8); file contents are Windows-1251 lines. An empty path names no file:
+// nothing is read from it or written to it. Opening is tried at most 300
 // times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt.
 // Names compare without regard to case, as on the system the files come from.
 //
@@ -62,6 +63,10 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 // make must not change what visit collects.
 bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
                      const std::function<LineList()>& make);
+// Copies the file that from names (as LoadTextFile finds it) byte for byte to the name to, unless
+// something carries that name already; false when no copy was made. The copy stands whole or
+// not at all; the file copied from is only read.
+bool CopyTextFile(const std::string& from, const std::string& to);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
 // the line's bytes added in place, without being read into memory, also past kLargestTextFile;
 // any other is rewritten with CR LF after every line.

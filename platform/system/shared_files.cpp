@@ -343,6 +343,45 @@ long LoadingFile::Read(char* buffer, std::size_t size) {
 
 std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
 
+bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
+  // The second round runs only where an unnamed file could not be given a name (no /proc).
+  for (const bool unnamed : {true, false}) {
+    Replacement replacement;
+    if (!CreateReplacement(replacement, to, unnamed)) return false;
+    // Flushed before it takes the name: a crash right after must not find it empty.
+    std::vector<char> buffer(blockSize);
+    std::uint64_t done = 0;
+    bool copied = true;
+    for (;;) {
+      const long got = ReadAt(fd_, buffer.data(), buffer.size(), done);
+      if (got == 0) break;
+      if (got < 0 || !WriteAt(replacement.fd,
+                              std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                              done, blockSize)) {
+        copied = false;
+        break;
+      }
+      done += static_cast<std::uint64_t>(got);
+    }
+    if (!copied || !FlushCall(replacement.fd)) {
+      replacement.Discard();
+      return false;
+    }
+    const bool placed = replacement.path.empty() ? LinkUnnamed(replacement.fd, to)
+                                                 : MoveOntoFreeName(replacement.path, to);
+    if (!placed) {
+      const int error = errno;
+      const bool wasUnnamed = replacement.path.empty();
+      replacement.Discard();
+      if (wasUnnamed && error != EEXIST) continue;
+      return false;
+    }
+    SyncFolder(FolderOf(to));
+    return true;
+  }
+  return false;
+}
+
 std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   const auto followed = FollowTrustedLinks(path);
   if (!followed) return nullptr;

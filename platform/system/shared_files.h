@@ -55,6 +55,10 @@ class LoadingFile {
   void ReadFrom(std::uint64_t offset) { offset_ = offset; }
   // The length of the file as it stands.
   std::uint64_t Size() const;
+  // Puts a copy of the held file's bytes, flushed to the disk, under the name to, unless
+  // something carries that name already (another copy of the program was quicker: false then,
+  // and nothing is left behind). Never replaces anything.
+  bool CopyToFreeName(const std::string& to, std::size_t blockSize);
 
  private:
   explicit LoadingFile(int fd) : fd_(fd) {}

@@ -5,6 +5,10 @@
 #              cannot write, and a file-size limit of 46 KB: the arrival line cannot be added
 #              (the journal would grow past the limit), yet the game goes on and the journal
 #              keeps every line.
+#   read-only-medium  the game's folder and files read-only for the player (a 0555 folder of
+#              root's with 0444 files, seria=2 stored): the player's data folder starts from
+#              copies of them, the game plays seria=2 and journals there, and the files on the
+#              medium stay as they were.
 # Usage: storage_e2e.sh <schetovik> <case>
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -82,6 +86,29 @@ case $case_name in
       fail "the journal changed: $(wc -l <"$journal_file") lines, $(stat -c %s "$journal_file") bytes"
     [[ $(stat -c %s "$journal_file") -le $((limit_kb * 1024)) ]] || fail "the journal grew past the limit"
     close_game
+    ;;
+  read-only-medium)
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251 >"$journal_file"
+    chmod 0444 "$journal_file" "$GAME_DIR/Программа.ini"
+    chmod 0555 "$GAME_DIR"
+    cp -p "$journal_file" "$GAME_DIR/Программа.ini" "$E2E_TMP/"
+    start_game_as_nobody
+    enter_name "masha"
+    GAME_DIR=$home/.local/share/schetovik
+    wait_journal "Masha :> "
+    [[ $(journal | head -n1) == "Маша :> 01.01.2024 10:00:00" ]] ||
+      fail "the data folder's journal did not start from the medium's: $(journal)"
+    [[ $(journal | wc -l) -eq 2 ]] || fail "the data folder's journal: $(journal)"
+    settings | grep -qx "seria=2" || fail "the stored seria=2 did not carry over: $(settings)"
+    [[ $(stat -c %u "$GAME_DIR/Программа.ini") == "$nobody" ]] || fail "the copy is not the player's"
+    cmp -s "$journal_file" "$E2E_TMP/История.txt" || fail "the medium's journal changed"
+    cmp -s "$E2E_TMP/game/Программа.ini" "$E2E_TMP/Программа.ini" ||
+      fail "the medium's settings file changed"
+    game_answers
+    close_game
+    chmod 0755 "$E2E_TMP/game"
     ;;
   *)
     fail "unknown case $case_name"

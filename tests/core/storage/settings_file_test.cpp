@@ -309,6 +309,28 @@ TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
 }
 
+// Files without a home (an empty folder): the defaults serve, and nothing is read or written
+// anywhere, neither in the root folder nor in the current one.
+TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
+  const std::vector<std::string> rootNames = {"/Программа.ini", "/История.txt"};
+  for (const std::string& name : rootNames) ASSERT_FALSE(std::filesystem::exists(name)) << name;
+  ScratchFolder current;
+  ASSERT_EQ(::chdir(current.path().c_str()), 0);
+  SettingsFile settings("");
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  EXPECT_EQ(HistoryPath(""), "");
+  EnsureJournalFile(HistoryPath(""));
+  EXPECT_FALSE(AppendJournalLine(HistoryPath(""), "line"));
+  EXPECT_FALSE(SaveTextFile({"line"}, ""));
+  EXPECT_FALSE(CopyTextFile(current / "nothing", ""));
+  EXPECT_TRUE(std::filesystem::is_empty(current.path()));
+  for (const std::string& name : rootNames) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    std::filesystem::remove(name);
+  }
+}
+
 // --- "Применить" ---
 
 class ApplyTest : public SettingsFileTest {
