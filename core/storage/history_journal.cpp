@@ -26,9 +26,13 @@ void EnsureJournalFile(const std::string& path) {
 }
 
 bool AppendJournalLine(const std::string& path, const std::string& line) {
-  if (NameTakenByOther(path)) return false;
-  // One locked step, so that two copies of the program appending at once both keep their line.
-  return AppendTextLine(path, line);
+  return AppendJournalLines(path, {line}, /*waitOutHolds=*/true) == WriteOutcome::kWritten;
+}
+
+WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
+  if (NameTakenByOther(path)) return WriteOutcome::kFailed;
+  // One locked step, so that two copies of the program appending at once both keep their lines.
+  return AppendTextLines(path, lines, waitOutHolds);
 }
 
 std::string ArrivalLine(const std::string& playerName, const std::string& stamp) {

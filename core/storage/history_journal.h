@@ -1,7 +1,9 @@
 // The history journal "История.txt": one line appended per arrival, parameter change and result.
 #pragma once
 
+#include "core/base/line_list.h"
 #include "core/game/game_parameters.h"
+#include "core/storage/text_file_store.h"
 
 #include <cstdint>
 #include <string>
@@ -12,6 +14,9 @@ std::string HistoryPath(const std::string& programFolder);
 void EnsureJournalFile(const std::string& path);
 // Appends one line; false when it could not be written (the journal keeps its lines then).
 bool AppendJournalLine(const std::string& path, const std::string& line);
+// Appends lines in order in one step (AppendTextLines); kHeld tells that another process held
+// the journal, which passes.
+WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds);
 
 std::string ArrivalLine(const std::string& playerName, const std::string& stamp);
 std::string ParametersLine(const GameParameters& parameters);

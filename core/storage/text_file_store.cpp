@@ -278,32 +278,50 @@ struct NewContent {
 // may replace it.
 bool TooLongToLoad(const SavingFile& file) { return file.Size() > kLargestTextFile; }
 
+// How many attempts a save makes, and whether it pauses after each that fails.
+struct Tries {
+  int attempts;
+  bool pause;
+};
+constexpr Tries kDescribedTries{kAttempts, true};
+constexpr Tries kOneTry{1, false};
+
 // Holds the file for a save (with the attempts and pauses) and puts under its name what make()
 // decides from the held content. make() gives false for a file that cannot be read, or too long
-// to be (TooLongToLoad, its own to ask): nothing is written then.
-bool ReplaceWithRetries(const std::string& path,
-                        const std::function<bool(SavingFile&, NewContent&)>& make) {
-  if (path.empty()) return false;  // no folder to keep files in
+// to be (TooLongToLoad, its own to ask): nothing is written then. kHeld when the last attempt
+// failed only because another process held the file.
+WriteOutcome ReplaceWithTries(const std::string& path,
+                              const std::function<bool(SavingFile&, NewContent&)>& make,
+                              Tries tries) {
+  if (path.empty()) return WriteOutcome::kFailed;  // no folder to keep files in
   const std::string target = SaveTarget(path);
-  if (NameHeldByNonFile(target)) return false;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (const auto file = SavingFile::Open(target)) {
+  if (NameHeldByNonFile(target)) return WriteOutcome::kFailed;
+  bool held = false;
+  for (int attempt = 0; attempt < tries.attempts; ++attempt) {
+    if (const auto file = SavingFile::Open(target, &held)) {
       NewContent content;
-      if (!make(*file, content)) return false;
+      if (!make(*file, content)) return WriteOutcome::kFailed;
       const auto outcome = content.append ? file->Append(content.tail, kBlockSize)
                                           : file->Replace(content.keep, content.tail, kBlockSize);
       switch (outcome) {
         case SavingFile::Outcome::kDone:
-          return true;
+          return WriteOutcome::kWritten;
         case SavingFile::Outcome::kFailed:
-          return false;
+          return WriteOutcome::kFailed;
         case SavingFile::Outcome::kNameTaken:
-          break;  // another copy created the file meanwhile: start again on its content
+          // another copy created the file meanwhile: start again on its content
+          held = true;
+          break;
       }
     }
-    PauseAfterFailedAttempt();
+    if (tries.pause) PauseAfterFailedAttempt();
   }
-  return false;
+  return held ? WriteOutcome::kHeld : WriteOutcome::kFailed;
+}
+
+bool ReplaceWithRetries(const std::string& path,
+                        const std::function<bool(SavingFile&, NewContent&)>& make) {
+  return ReplaceWithTries(path, make, kDescribedTries) == WriteOutcome::kWritten;
 }
 
 // The file that path names, held for a load (with the attempts and pauses); null when it is not
@@ -413,39 +431,51 @@ bool CopyTextFile(const std::string& from, const std::string& to) {
   });
 }
 
-bool AppendTextLine(const std::string& path, const std::string& line) {
-  return WithoutThrowing([&] {
-    const std::string added = JoinLines({line});
-    return ReplaceWithRetries(path, [&added](SavingFile& file, NewContent& content) {
-      content.tail = added;
-      if (!file.existed()) return true;
-      const FormScan scan = ScanWrittenForm(file);
-      if (!scan.read) return false;  // never replace what could not be read
-      if (scan.written) {
-        // The journal's usual case: only the new line's bytes are added, however long it is,
-        // even past the length that could be loaded, since nothing of it is held in memory.
-        content.append = true;
-        return true;
-      }
-      if (TooLongToLoad(file)) return false;
-      // From the first line not in the written form on, the lines are split and joined again;
-      // measured first, so that the text gets its room once.
-      std::size_t size = 0;
-      file.ReadFrom(scan.firstChangedLine);
-      if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) return false;
-      std::string rewritten;
-      rewritten.reserve(size + added.size());
-      file.ReadFrom(scan.firstChangedLine);
-      if (!SplitFile(file, [&rewritten](std::string_view l) {
-            rewritten += l;
-            rewritten += "\r\n";
-          })) {
-        return false;
-      }
-      rewritten += added;
-      content.keep = scan.firstChangedLine;
-      content.Set(std::move(rewritten));
-      return true;
-    });
+WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
+  WriteOutcome outcome = WriteOutcome::kFailed;
+  WithoutThrowing([&] {
+    const std::string added = JoinLines(lines);
+    outcome = ReplaceWithTries(
+        path,
+        [&added](SavingFile& file, NewContent& content) {
+          content.tail = added;
+          if (!file.existed()) return true;
+          const FormScan scan = ScanWrittenForm(file);
+          if (!scan.read) return false;  // never replace what could not be read
+          if (scan.written) {
+            // The journal's usual case: only the new lines' bytes are added, however long it
+            // is, even past the length that could be loaded, since nothing of it is in memory.
+            content.append = true;
+            return true;
+          }
+          if (TooLongToLoad(file)) return false;
+          // From the first line not in the written form on, the lines are split and joined
+          // again; measured first, so that the text gets its room once.
+          std::size_t size = 0;
+          file.ReadFrom(scan.firstChangedLine);
+          if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) {
+            return false;
+          }
+          std::string rewritten;
+          rewritten.reserve(size + added.size());
+          file.ReadFrom(scan.firstChangedLine);
+          if (!SplitFile(file, [&rewritten](std::string_view l) {
+                rewritten += l;
+                rewritten += "\r\n";
+              })) {
+            return false;
+          }
+          rewritten += added;
+          content.keep = scan.firstChangedLine;
+          content.Set(std::move(rewritten));
+          return true;
+        },
+        waitOutHolds ? kDescribedTries : kOneTry);
+    return true;
   });
+  return outcome;
+}
+
+bool AppendTextLine(const std::string& path, const std::string& line) {
+  return AppendTextLines(path, {line}, /*waitOutHolds=*/true) == WriteOutcome::kWritten;
 }

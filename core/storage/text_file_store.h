@@ -67,6 +67,16 @@ bool RewriteTextFile(const std::string& path, const std::function<void(std::stri
 // something carries that name already; false when no copy was made. The copy stands whole or
 // not at all; the file copied from is only read.
 bool CopyTextFile(const std::string& from, const std::string& to);
+// How a write that another process may hold up ended.
+enum class WriteOutcome {
+  kWritten,
+  kHeld,    // another process held the file through every attempt: nothing written; it passes
+  kFailed,  // anything else (no room, a file-size limit, a read-only file): nothing written
+};
+// AppendTextLine for several lines, added in order in one locked step. waitOutHolds: the
+// attempts and pauses of every save; otherwise one attempt without a pause, for a caller that
+// will try again later and must not wait now.
+WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
 // the line's bytes added in place, without being read into memory, also past kLargestTextFile;
 // any other is rewritten with CR LF after every line.

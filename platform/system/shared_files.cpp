@@ -82,18 +82,27 @@ std::uint64_t SizeOf(int fd) {
              : 0;
 }
 
+enum class Hold {
+  kOurs,     // locked, and path still names it
+  kTheirs,   // another process holds it, or has just put another file under the name
+  kRefused,  // not a regular file, or gone
+};
+
 // Locks fd and confirms that path still names the same regular file.
-bool HoldAsCurrentFile(int fd, const std::string& path, int operation) {
+Hold HoldAsCurrentFile(int fd, const std::string& path, int operation) {
   struct stat held;
-  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
+  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return Hold::kRefused;
   const int locked = g_lock != nullptr ? g_lock(fd, operation | LOCK_NB)
                                        : ::flock(fd, operation | LOCK_NB);
   // Without a lock service (ENOLCK) the file goes without its lock rather than not at all; every
   // other refusal means that somebody holds it.
-  if (locked != 0 && errno != ENOLCK) return false;
+  if (locked != 0 && errno != ENOLCK) {
+    return errno == EWOULDBLOCK || errno == EINTR ? Hold::kTheirs : Hold::kRefused;
+  }
   struct stat named;
-  if (::stat(path.c_str(), &named) != 0) return false;
-  return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  if (::stat(path.c_str(), &named) != 0) return Hold::kRefused;
+  return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Hold::kOurs
+                                                                    : Hold::kTheirs;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -326,7 +335,7 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
 std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (!HoldAsCurrentFile(fd, path, LOCK_SH)) {
+  if (HoldAsCurrentFile(fd, path, LOCK_SH) != Hold::kOurs) {
     ::close(fd);
     return nullptr;
   }
@@ -382,7 +391,8 @@ bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
   return false;
 }
 
-std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
+std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* heldByOther) {
+  if (heldByOther != nullptr) *heldByOther = false;
   const auto followed = FollowTrustedLinks(path);
   if (!followed) return nullptr;
   std::string target = *followed;
@@ -404,8 +414,13 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   // A file without its owner's write permission is read-only for everybody, root included, as
   // the read-only attribute is on the system the files come from.
   struct stat status;
-  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0 ||
-      !HoldAsCurrentFile(fd, target, LOCK_EX)) {
+  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  const Hold hold = HoldAsCurrentFile(fd, target, LOCK_EX);
+  if (hold != Hold::kOurs) {
+    if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
     ::close(fd);
     return nullptr;
   }

@@ -91,7 +91,9 @@ class SavingFile {
   // (the file it points to gets the new content, the link stays), except, in a folder that
   // others than its owner may write, a link that neither this user nor the folder's owner made:
   // such a link gives null, like a file that may not be written.
-  static std::unique_ptr<SavingFile> Open(const std::string& path);
+  // heldByOther, when given, tells whether the only obstacle was another process: it holds the
+  // file, or has just put another file under the name. That passes; the other refusals do not.
+  static std::unique_ptr<SavingFile> Open(const std::string& path, bool* heldByOther = nullptr);
   ~SavingFile();
   SavingFile(const SavingFile&) = delete;
   SavingFile& operator=(const SavingFile&) = delete;
