@@ -6,6 +6,7 @@
 #include "core/storage/history_journal.h"
 #include "desktop/game/field_canvas.h"
 #include "desktop/game/field_painting.h"
+#include "desktop/game/journal_retry.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/message_box.h"
 #include "platform/window/window_compositing.h"
@@ -68,7 +69,7 @@ TForm2::TForm2(std::string programFolder, RandomGenerator& random,
   session_ = std::make_unique<GameSession>(
       static_cast<GameView&>(*this),
       GameServices{random, std::move(askPlayerName), [] { return NowStamp(); },
-                   [this](const std::string& line) { AppendJournalLine(historyPath_, line); }});
+                   [this](const std::string& line) { journal_->Append(line); }});
   CreateControls();
   CreateMenu();
   FormCreate();
@@ -161,6 +162,7 @@ void TForm2::FormCreate() {
   settings_.RebuildSettingsFile();
   historyPath_ = HistoryPath(programFolder_);
   EnsureJournalFile(historyPath_);
+  journal_ = new JournalRetry(historyPath_, this);
   SetStatusText(Win1251("Нет имени игрока!"));
   SetHintText({});
   session_->parameters() = settings_.ReadGameParameters();

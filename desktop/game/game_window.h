@@ -16,6 +16,7 @@
 
 class FieldCanvas;
 class FrameExtentsWatcher;
+class JournalRetry;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -106,6 +107,7 @@ class TForm2 : public QDialog, private GameView {
   std::string programFolder_;
   SettingsFile settings_;
   std::string historyPath_;
+  JournalRetry* journal_ = nullptr;  // arrival and result lines; a child of the window
   std::unique_ptr<GameSession> session_;
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;

@@ -9,6 +9,13 @@
 #              root's with 0444 files, seria=2 stored): the player's data folder starts from
 #              copies of them, the game plays seria=2 and journals there, and the files on the
 #              medium stay as they were.
+#   held-journal  another program holds an exclusive flock on the player's journal for several
+#              seconds from the moment the name is entered: meanwhile the game answers the
+#              keyboard (F1 opens the help), and within 3 s of the release the arrival line is
+#              in the journal, second after the old line.
+#   held-journal-at-exit  the journal stays held until after the game has closed: the game
+#              still ends when its closing fade ends, and says on stderr, in one line naming
+#              the journal, that the arrival line could not be written.
 # Usage: storage_e2e.sh <schetovik> <case>
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -109,6 +116,50 @@ case $case_name in
     game_answers
     close_game
     chmod 0755 "$E2E_TMP/game"
+    ;;
+  held-journal | held-journal-at-exit)
+    chown "$nobody:$nobody" "$GAME_DIR"
+    printf 'Old :> 01.01.2024 10:00:00\r\n' >"$journal_file"
+    own_files "$journal_file"
+    start_game_as_nobody
+    prompt=$(wait_window "Ввод имени" 15)
+    type_text "$prompt" "masha"
+    hold_seconds=6
+    [[ $case_name == held-journal-at-exit ]] && hold_seconds=30
+    # The holder is the process that sleeps with the lock on its own open file; ending it
+    # releases the lock.
+    (
+      exec 9<"$journal_file"
+      flock --exclusive 9
+      exec sleep "$hold_seconds"
+    ) >/dev/null 2>&1 &
+    holder=$!
+    sleep 0.3
+    keys "$prompt" Return
+    wait_window_gone "Ввод имени"
+    # The tries of one append (about 1.4 s) have run out by now; the game goes on.
+    sleep 2
+    kill -0 "$holder" 2>/dev/null || fail "the journal was released too early for the test"
+    game_answers
+    [[ $(journal | wc -l) -eq 1 ]] || fail "the journal changed while held: $(journal)"
+    if [[ $case_name == held-journal ]]; then
+      wait "$holder"
+      wait_journal "Masha :> " 3
+      [[ $(journal | sed -n 1p) == "Old :> 01.01.2024 10:00:00" ]] || fail "the old line moved: $(journal)"
+      [[ $(journal | sed -n 2p) == "Masha :> "* ]] || fail "the arrival line is not second: $(journal)"
+      [[ $(journal | wc -l) -eq 2 ]] || fail "the journal: $(journal)"
+      close_game
+    else
+      close_game
+      kill -0 "$holder" 2>/dev/null || fail "the journal was released before the game ended"
+      kill "$holder"
+      wait "$holder" 2>/dev/null || true
+      [[ $(grep -c "История.txt" "$E2E_TMP/game.log") -eq 1 ]] ||
+        fail "no single line on stderr names the journal: $(cat "$E2E_TMP/game.log")"
+      grep "История.txt" "$E2E_TMP/game.log" | grep -q "Masha :> " ||
+        fail "the line on stderr does not hold the arrival line"
+      [[ $(journal | wc -l) -eq 1 ]] || fail "the journal: $(journal)"
+    fi
     ;;
   *)
     fail "unknown case $case_name"
