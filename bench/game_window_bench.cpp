@@ -36,9 +36,12 @@ void BM_SeriesPeriod(benchmark::State& state) {
   ClockSeededGenerator random;
   std::vector<double> measured;
   for (auto _ : state) {
-    TForm2 form(folder.path().toStdString(), random, [] { return Win1251("Замер"); });
-    form.parameters().seria = static_cast<std::uint8_t>(periods + 1);
-    form.parameters().timeri = timeri;
+    GameFiles files(folder.path().toStdString());
+    TForm2 form(files, random, [] { return Win1251("Замер"); });
+    GameParameters parameters = form.session().parameters();
+    parameters.seria = static_cast<std::uint8_t>(periods + 1);
+    parameters.timeri = timeri;
+    form.SetParameters(parameters);
     form.show();
     form.N2Click();
 

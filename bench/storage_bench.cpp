@@ -7,6 +7,7 @@
 // run before it. "Nothing" is the same child doing nothing: its figure is the floor every other
 // one stands on. Run with --benchmark_repetitions=5 for medians.
 #include "core/base/win1251.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"

@@ -5,6 +5,7 @@
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
 #include "core/game/game_parameters.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "fuzz_support.h"
@@ -132,8 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // Read back: inside what the game can play; as stored wherever the game can play that.
   const GameParameters parameters = settings.ReadGameParameters();
-  FUZZ_CHECK(parameters.seria >= 1 && parameters.seria <= ParameterLimits::kSeriaMax);
-  FUZZ_CHECK(parameters.strok >= 1 && parameters.strok <= ParameterLimits::kStrokMax);
+  FUZZ_CHECK(parameters.seria >= 1 && parameters.seria <= kSeriaRule.max);
+  FUZZ_CHECK(parameters.strok >= 1 && parameters.strok <= kStrokRule.max);
   FUZZ_CHECK(parameters.timeri >= 1);
   FUZZ_CHECK(parameters.trud >= 1);
   std::int32_t stored[4];
@@ -173,18 +174,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   };
   const bool rejected = rejects(seria) || rejects(strok) || rejects(timeri);
   try {
-    const GameParameters applied =
-        settings.ApplyParameters(seria, strok, timeri, position, journal);
+    const GameParameters applied = settings.ApplyParameters(seria, strok, timeri, position);
     FUZZ_CHECK(!rejected);
-    FUZZ_CHECK(applied.seria >= ParameterLimits::kSeriaMin &&
-               applied.seria <= ParameterLimits::kSeriaMax);
-    FUZZ_CHECK(applied.strok >= ParameterLimits::kStrokMin &&
-               applied.strok <= ParameterLimits::kStrokMax);
-    FUZZ_CHECK(applied.timeri >= ParameterLimits::kTimeriMin &&
-               applied.timeri <= ParameterLimits::kTimeriMax);
-    FUZZ_CHECK(applied.trud >= ParameterLimits::kTrudMin &&
-               applied.trud <= ParameterLimits::kTrudMax);
-    FUZZ_CHECK(ReadBytes(journal) == ParametersLine(applied) + "\r\n");
+    FUZZ_CHECK(applied.seria >= kSeriaRule.min && applied.seria <= kSeriaRule.max);
+    FUZZ_CHECK(applied.strok >= kStrokRule.min && applied.strok <= kStrokRule.max);
+    FUZZ_CHECK(applied.timeri >= kTimeriRule.min && applied.timeri <= kTimeriRule.max);
+    FUZZ_CHECK(applied.trud >= kTrudRule.min && applied.trud <= kTrudRule.max);
+    FUZZ_CHECK(!std::filesystem::exists(journal));  // the caller journals the change
     FUZZ_CHECK(SplitWritten(ReadBytes(settings.SettingsPath())) == settings.SettingsLines());
     FUZZ_CHECK(Restart(folder.path()) == applied);
   } catch (const ConvertError&) {

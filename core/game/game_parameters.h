@@ -1,21 +1,34 @@
-// The four game parameters, their defaults and the limits that the game and the dialog keep.
+// The four game parameters, each with its default and the limits that the game and the
+// parameters dialog keep; every other place takes them from here.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+// A parameter's default (also the settings file's value for a missing or unreadable key) and
+// the range the parameters dialog keeps it in.
+struct ParameterRule {
+  int fallback;
+  int min;
+  int max;
+};
+
+inline constexpr ParameterRule kSeriaRule{5, 1, 20};          // series in one game
+inline constexpr ParameterRule kStrokRule{5, 1, 10};          // rows that take part in a series
+inline constexpr ParameterRule kTimeriRule{1500, 10, 10000};  // delay between two series, ms
+inline constexpr ParameterRule kTrudRule{3, 2, 10};           // a cube with a chance of 1 in trud
+
 struct GameParameters {
-  std::uint8_t seria = 5;      // number of series in one game
-  std::uint8_t strok = 5;      // rows that take part in each series
-  std::int32_t timeri = 1500;  // delay between two series, ms
-  std::uint8_t trud = 3;       // a cell of a chosen row holds a cube with a chance of 1 in trud
+  std::uint8_t seria = kSeriaRule.fallback;
+  std::uint8_t strok = kStrokRule.fallback;
+  std::int32_t timeri = kTimeriRule.fallback;
+  std::uint8_t trud = kTrudRule.fallback;
 
   friend bool operator==(const GameParameters&, const GameParameters&) = default;
 };
 
-// The ranges that the parameters dialog keeps.
-struct ParameterLimits {
-  static constexpr int kSeriaMin = 1, kSeriaMax = 20;
-  static constexpr int kStrokMin = 1, kStrokMax = 10;
-  static constexpr int kTimeriMin = 10, kTimeriMax = 10000;
-  static constexpr int kTrudMin = 2, kTrudMax = 10;
-};
+// seria and strok are 8-bit: a number keeps its low 8 bits, which are then brought into the
+// rule's range (-5 is 251 and ends at the top), both at start-up and in the dialog.
+constexpr std::uint8_t LimitedByte(std::int32_t value, const ParameterRule& rule) {
+  return static_cast<std::uint8_t>(std::clamp<int>(value & 0xFF, rule.min, rule.max));
+}

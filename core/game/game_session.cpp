@@ -2,7 +2,7 @@
 
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
-#include "core/storage/history_journal.h"
+#include "core/game/journal_lines.h"
 
 #include <algorithm>
 #include <utility>

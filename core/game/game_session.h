@@ -75,8 +75,9 @@ class GameSession {
   // parser rejects throws ConvertError and leaves the game waiting for an answer.
   void SubmitAnswer(const std::string& answerText);
 
-  GameParameters& parameters() { return parameters_; }
   const GameParameters& parameters() const { return parameters_; }
+  // Set at start-up and by the parameters dialog, which abandons any game first.
+  void SetParameters(const GameParameters& parameters) { parameters_ = parameters; }
   GameState state() const { return state_; }
   const std::string& playerName() const { return playerName_; }
   std::int32_t playerAnswer() const { return playerAnswer_; }

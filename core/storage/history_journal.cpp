@@ -1,6 +1,5 @@
 #include "core/storage/history_journal.h"
 
-#include "core/base/win1251.h"
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
@@ -33,24 +32,4 @@ WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, 
   if (NameTakenByOther(path)) return WriteOutcome::kFailed;
   // One locked step, so that two copies of the program appending at once both keep their lines.
   return AppendTextLines(path, lines, waitOutHolds);
-}
-
-std::string ArrivalLine(const std::string& playerName, const std::string& stamp) {
-  return playerName + " :> " + stamp;
-}
-
-std::string ParametersLine(const GameParameters& parameters) {
-  return Win1251("   Параметры: seria = ") + std::to_string(parameters.seria) +
-         "; strok = " + std::to_string(parameters.strok) +
-         "; timeri = " + std::to_string(parameters.timeri) +
-         "; trud = " + std::to_string(parameters.trud);
-}
-
-std::string VictoryLine(std::int32_t answer) {
-  return Win1251("   Победа! Всего \"") + std::to_string(answer) + "\"";
-}
-
-std::string DefeatLine(std::int32_t rightTotal, std::int32_t answer) {
-  return Win1251("   Поражение! Правильный ответ ") + std::to_string(rightTotal) +
-         Win1251(", а не ") + std::to_string(answer) + "!";
 }

@@ -2,10 +2,8 @@
 #pragma once
 
 #include "core/base/line_list.h"
-#include "core/game/game_parameters.h"
 #include "core/storage/text_file_store.h"
 
-#include <cstdint>
 #include <string>
 
 // The journal in that folder; empty (no journal at all) when the folder is empty.
@@ -17,8 +15,3 @@ bool AppendJournalLine(const std::string& path, const std::string& line);
 // Appends lines in order in one step (AppendTextLines); kHeld tells that another process held
 // the journal, which passes.
 WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds);
-
-std::string ArrivalLine(const std::string& playerName, const std::string& stamp);
-std::string ParametersLine(const GameParameters& parameters);
-std::string VictoryLine(std::int32_t answer);
-std::string DefeatLine(std::int32_t rightTotal, std::int32_t answer);

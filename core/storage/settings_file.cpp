@@ -3,7 +3,6 @@
 #include "core/base/application_title.h"
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
-#include "core/storage/history_journal.h"
 #include "core/storage/key_value_lines.h"
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
@@ -18,15 +17,18 @@
 
 namespace {
 
+// A key of the file and the parameter whose default stands in for a missing or unreadable value.
 struct Setting {
   const char* key;
-  const char* fallback;
+  const ParameterRule& rule;
+
+  std::string Fallback() const { return std::to_string(rule.fallback); }
 };
 
-constexpr Setting kSeria{"seria=", "5"};
-constexpr Setting kStrok{"strok=", "5"};
-constexpr Setting kTimeri{"timeri=", "1500"};
-constexpr Setting kTrud{"trud=", "3"};
+constexpr Setting kSeria{"seria=", kSeriaRule};
+constexpr Setting kStrok{"strok=", kStrokRule};
+constexpr Setting kTimeri{"timeri=", kTimeriRule};
+constexpr Setting kTrud{"trud=", kTrudRule};
 
 // The fixed layout written at every start; the four values are carried over as text.
 LineList SettingsLayout(const LineList& old) {
@@ -34,10 +36,10 @@ LineList SettingsLayout(const LineList& old) {
       Win1251("[Программа: ") + ApplicationTitle() + "]",
       "",
       Win1251("[Настройки пользователя программы]"),
-      SettingLine(old, kSeria.key, kSeria.fallback),
-      SettingLine(old, kStrok.key, kStrok.fallback),
-      SettingLine(old, kTimeri.key, kTimeri.fallback),
-      SettingLine(old, kTrud.key, kTrud.fallback),
+      SettingLine(old, kSeria.key, kSeria.Fallback()),
+      SettingLine(old, kStrok.key, kStrok.Fallback()),
+      SettingLine(old, kTimeri.key, kTimeri.Fallback()),
+      SettingLine(old, kTrud.key, kTrud.Fallback()),
   };
 }
 
@@ -81,9 +83,9 @@ class KeyLines {
 // were missing: a hand-edited file must not stop the game from starting.
 std::int32_t StoredNumber(const LineList& lines, const Setting& setting) {
   try {
-    return StrToIntDigits(ReadSetting(lines, setting.key, setting.fallback));
+    return StrToIntDigits(ReadSetting(lines, setting.key, setting.Fallback()));
   } catch (const ConvertError&) {
-    return StrToIntDigits(setting.fallback);
+    return setting.rule.fallback;
   }
 }
 
@@ -125,47 +127,39 @@ GameParameters SettingsFile::ReadGameParameters() const {
   // Values outside what the game can play go to the nearest limit of the dialog; values the
   // game can play stay as the player wrote them, even outside the dialog's limits.
   GameParameters parameters;
-  parameters.seria = static_cast<std::uint8_t>(std::clamp<int>(
-      Low8(StoredNumber(lines_, kSeria)), ParameterLimits::kSeriaMin, ParameterLimits::kSeriaMax));
-  parameters.strok = static_cast<std::uint8_t>(std::clamp<int>(
-      Low8(StoredNumber(lines_, kStrok)), ParameterLimits::kStrokMin, ParameterLimits::kStrokMax));
+  parameters.seria = LimitedByte(StoredNumber(lines_, kSeria), kSeriaRule);
+  parameters.strok = LimitedByte(StoredNumber(lines_, kStrok), kStrokRule);
 
   // A delay of 0 or less would stop the game timer.
   parameters.timeri = StoredNumber(lines_, kTimeri);
-  if (parameters.timeri <= 0) parameters.timeri = ParameterLimits::kTimeriMin;
+  if (parameters.timeri <= 0) parameters.timeri = kTimeriRule.min;
 
   // A divisor of 0 has no meaning; 1 (a cube in every cell) is a game the player may choose.
   parameters.trud = Low8(StoredNumber(lines_, kTrud));
-  if (parameters.trud == 0) parameters.trud = ParameterLimits::kTrudMin;
+  if (parameters.trud == 0) parameters.trud = kTrudRule.min;
   return parameters;
 }
 
 GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
                                              const std::string& strokText,
-                                             const std::string& timeriText, int trackBarPosition,
-                                             const std::string& historyPath) {
+                                             const std::string& timeriText, int trackBarPosition) {
   // All three texts are parsed before anything changes, so a rejected one leaves the
-  // parameters, the file and the journal as they were.
+  // parameters and the file as they were.
   const std::int32_t seriaValue = StrToIntDigits(seriaText);
   const std::int32_t strokValue = StrToIntDigits(strokText);
   const std::int32_t timeriValue = StrToIntDigits(timeriText);
 
-  // The 8-bit parameters take the low 8 bits before the limits: -5 is 251 and ends at the top.
   GameParameters parameters;
-  parameters.seria = static_cast<std::uint8_t>(
-      std::clamp<int>(Low8(seriaValue), ParameterLimits::kSeriaMin, ParameterLimits::kSeriaMax));
-  parameters.strok = static_cast<std::uint8_t>(
-      std::clamp<int>(Low8(strokValue), ParameterLimits::kStrokMin, ParameterLimits::kStrokMax));
-  parameters.timeri = std::clamp<std::int32_t>(timeriValue, ParameterLimits::kTimeriMin,
-                                               ParameterLimits::kTimeriMax);
-  parameters.trud = static_cast<std::uint8_t>(
-      std::clamp(trackBarPosition, ParameterLimits::kTrudMin, ParameterLimits::kTrudMax));
+  parameters.seria = LimitedByte(seriaValue, kSeriaRule);
+  parameters.strok = LimitedByte(strokValue, kStrokRule);
+  parameters.timeri = std::clamp<std::int32_t>(timeriValue, kTimeriRule.min, kTimeriRule.max);
+  parameters.trud =
+      static_cast<std::uint8_t>(std::clamp(trackBarPosition, kTrudRule.min, kTrudRule.max));
 
   WriteSetting(lines_, kSeria.key, std::to_string(parameters.seria));
   WriteSetting(lines_, kStrok.key, std::to_string(parameters.strok));
   WriteSetting(lines_, kTimeri.key, std::to_string(parameters.timeri));
   WriteSetting(lines_, kTrud.key, std::to_string(parameters.trud));
   SaveTextFile(lines_, path_);
-  AppendJournalLine(historyPath, ParametersLine(parameters));
   return parameters;
 }

@@ -21,11 +21,10 @@ class SettingsFile {
   // game can play are brought to the nearest dialog limit.
   GameParameters ReadGameParameters() const;
   // The apply step of "Применить": parses the three texts first (a ConvertError leaves
-  // everything unchanged), limits, writes the file and appends the parameters line to the
-  // journal at historyPath. Returns the parameters as they now stand.
+  // everything unchanged), limits, and writes the file. Returns the parameters as they now
+  // stand; the caller records them in the journal.
   GameParameters ApplyParameters(const std::string& seriaText, const std::string& strokText,
-                                 const std::string& timeriText, int trackBarPosition,
-                                 const std::string& historyPath);
+                                 const std::string& timeriText, int trackBarPosition);
 
  private:
   std::string path_;

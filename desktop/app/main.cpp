@@ -4,6 +4,7 @@
 #include "core/launch/command_line.h"
 #include "core/launch/platform_choice.h"
 #include "core/storage/data_folder.h"
+#include "core/storage/game_files.h"
 #include "core/storage/program_paths.h"
 #include "desktop/app/application.h"
 #include "desktop/app/splash_window.h"
@@ -56,19 +57,23 @@ int main(int argc, char** argv) {
   const std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keyStates);
 
   // 2. The title: the caption of the error boxes (window captions read it from
-  //    toolkit/application_title.h).
+  //    core/base/application_title.h).
   app.setTitle(ApplicationTitleText());
 
-  // 3. The splash window Form1, the first and main window.
+  // 3. The splash window Form1, the first and main window. It is on the display before the
+  //    other windows are built, so the player sees it at once; its three seconds still count
+  //    from step 5.
   TForm1 form1;
+  ShowOnDisplayNow(form1);
+  form1.FitClosingNotice();
 
   // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
   //    in the folder chosen here once: the program's own when they can be kept there, the
   //    player's data folder otherwise.
-  const std::string filesFolder = FilesFolder(
-      SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER), MakePrivateFolders);
-  TForm2 form2(filesFolder, ProgramGenerator(), AskPlayerName);
+  GameFiles files(FilesFolder(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
+                              MakePrivateFolders));
+  TForm2 form2(files, ProgramGenerator(), AskPlayerName);
   form1.setGameWindow(&form2);
 
   // 5. The three seconds of the splash count from here.
@@ -76,12 +81,12 @@ int main(int argc, char** argv) {
 
   // 6. The parameters dialog Form3 and the help window Form4, both hidden.
   //    The help text names the game window's check button, so Form4 comes after Form2.
-  TForm3 form3(form2.parameters(), form2.settings(), form2.historyPath());
+  TForm3 form3(files, {[&form2] { return form2.session().parameters(); },
+                       [&form2](const GameParameters& applied) { form2.SetParameters(applied); }});
   TForm4 form4(form2.Button1->text());
   form2.setParametersDialog(&form3);
   form2.setHelpWindow(&form4);
 
-  // 7. The main loop; it shows the splash and ends when the splash's fade is over.
-  form1.show();
+  // 7. The main loop; it runs the splash and ends when the splash's fade is over.
   return app.exec();
 }

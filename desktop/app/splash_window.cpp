@@ -2,6 +2,7 @@
 
 #include "core/base/application_title.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 #include "resources/pictures.h"
 
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -56,14 +56,7 @@ TForm1::TForm1(QWidget* parent)
 
   Label1->setGeometry(8, 160, 384, 37);
   Label1->setText(QString::fromUtf8("Программа закрывается..."));
-  QFont font = FormFont(32);
-  // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
-  // instead of being cut off.
-  for (int stretch = 100; stretch > 50; stretch -= 2) {
-    font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;
-  }
-  Label1->setFont(font);
+  Label1->setFont(FormFont(32));
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
   Label1->setPalette(palette);
@@ -83,11 +76,7 @@ TForm1::TForm1(QWidget* parent)
 void TForm1::FormCreate() {
   Timer1->setInterval(kSplashMs);
   fadeStarted_ = false;
-  // Centred on the screen it will appear on.
-  if (const QScreen* screen = this->screen()) {
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-  }
+  CentreOnScreen(*this);
 }
 
 void TForm1::Timer1Timer() {
@@ -107,6 +96,19 @@ void TForm1::Timer1Timer() {
   }
 }
 
+void TForm1::FitClosingNotice() {
+  if (noticeFitted_) return;
+  noticeFitted_ = true;
+  QFont font = Label1->font();
+  // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
+  // instead of being cut off.
+  for (int stretch = 100; stretch > 50; stretch -= 2) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;
+  }
+  Label1->setFont(font);
+}
+
 void TForm1::Timer2Timer() { Label1->setVisible(!Label1->isVisible()); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -117,6 +119,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::startFade() {
+  FitClosingNotice();
   // The opacity of the window is what a player sees where a compositing manager runs. Without
   // one (or on Wayland) that opacity is ignored, so the picture and the notice are faded
   // toward the window's background colour instead, and the window disappears at 0.

@@ -50,6 +50,12 @@ class TForm1 : public QWidget {
   // because the desktop would not show the latter (no compositing manager, Wayland).
   bool fadesContent() const { return contentEffect_ != nullptr; }
 
+  // Narrows the closing notice's font, where only a wide sans-serif is at hand, until the
+  // notice fits its label. Measuring text loads the fonts, which costs more than the whole
+  // splash otherwise: main calls this once the splash is on the display, and the fade at the
+  // latest. Does nothing the second time.
+  void FitClosingNotice();
+
   // The controls, under their designer names.
   QWidget* const Content;  // holds Image1 and Label1; faded as a whole where needed
   QLabel* const Image1;    // the splash picture, filling the client area
@@ -76,6 +82,7 @@ class TForm1 : public QWidget {
   QDialog* gameWindow_ = nullptr;
   std::function<void()> terminate_;
   bool fadeStarted_ = false;
+  bool noticeFitted_ = false;
   SplashFade fade_;
   QElapsedTimer fadeTimer_;
   std::function<std::int64_t()> fadeClock_;

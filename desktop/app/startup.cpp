@@ -3,9 +3,52 @@
 #include "core/base/random_generator.h"
 #include "desktop/app/application.h"
 #include "platform/system/error_mode.h"
+#include "platform/window/window_compositing.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Ends a local event loop at the window's first expose, after Qt has painted it for that expose.
+class ExposeWatcher final : public QObject {
+ public:
+  ExposeWatcher(QWindow& window, QEventLoop& loop) : loop_(loop) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) QTimer::singleShot(0, &loop_, &QEventLoop::quit);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+}  // namespace
 
 void ApplyStartupEffects(SchetovikApplication& app) {
   app.setHintHidePause(SchetovikApplication::kHintHidePauseMs);
   ProgramGenerator();  // the first call makes the generator and seeds it from the clock
   SetCriticalErrorMode();
+}
+
+void ShowOnDisplayNow(QWidget& window) {
+  window.show();
+  QWindow* handle = window.windowHandle();
+  if (handle != nullptr && !handle->isExposed()) {
+    QEventLoop loop;
+    ExposeWatcher watcher(*handle, loop);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    // Nothing the player types can reach a window before it is on the display.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+  // Painted now rather than at the next pass of the main loop, and sent at once.
+  window.repaint();
+  FlushWindowSystem();
 }

@@ -1,9 +1,16 @@
-// The process-wide settings made before any window exists.
+// The process-wide settings made before any window exists, and the first window put on the
+// display before the others are built.
 #pragma once
 
+class QWidget;
 class SchetovikApplication;
 
 // In this order: hints stay up for SchetovikApplication::kHintHidePauseMs, the program's
 // random generator is made and seeded from the clock, and the system is told not to show
 // critical-error boxes. (The author-window watcher comes next; main creates it.)
 void ApplyStartupEffects(SchetovikApplication& app);
+
+// Shows window and returns once its picture is on the display: mapped, exposed, painted and
+// sent. The windows built after it are built while the player already sees it. A display that
+// never exposes the window holds the start up for a second at most.
+void ShowOnDisplayNow(QWidget& window);

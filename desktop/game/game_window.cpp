@@ -6,20 +6,18 @@
 #include "core/storage/history_journal.h"
 #include "desktop/game/field_canvas.h"
 #include "desktop/game/field_painting.h"
-#include "desktop/game/journal_retry.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/message_box.h"
+#include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,7 +54,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-TForm2::TForm2(std::string programFolder, RandomGenerator& random,
+TForm2::TForm2(GameFiles& files, RandomGenerator& random,
                std::function<std::string()> askPlayerName, QWidget* parent)
     // The program's one window during play: a normal top-level window (a task bar entry, a
     // minimise button, no maximise button), not a dialog, although it is a QDialog for its
@@ -64,15 +62,16 @@ TForm2::TForm2(std::string programFolder, RandomGenerator& random,
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      programFolder_(std::move(programFolder)),
-      settings_(programFolder_) {
+      files_(files) {
   session_ = std::make_unique<GameSession>(
       static_cast<GameView&>(*this),
       GameServices{random, std::move(askPlayerName), [] { return NowStamp(); },
-                   [this](const std::string& line) { journal_->Append(line); }});
+                   [this](const std::string& line) { files_.AppendToJournal(line); }});
   CreateControls();
   CreateMenu();
   FormCreate();
+  // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
+  IgnoreEscape(*this);
 }
 
 TForm2::~TForm2() = default;
@@ -159,13 +158,11 @@ void TForm2::CreateMenu() {
 
 void TForm2::FormCreate() {
   setWindowTitle(ApplicationTitleText());
-  settings_.RebuildSettingsFile();
-  historyPath_ = HistoryPath(programFolder_);
-  EnsureJournalFile(historyPath_);
-  journal_ = new JournalRetry(historyPath_, this);
+  files_.settings().RebuildSettingsFile();
+  EnsureJournalFile(files_.historyPath());
   SetStatusText(Win1251("Нет имени игрока!"));
   SetHintText({});
-  session_->parameters() = settings_.ReadGameParameters();
+  session_->SetParameters(files_.settings().ReadGameParameters());
   LayoutGameWindow();
   ShowInputPanel(false);
 }
@@ -187,11 +184,9 @@ void TForm2::setParametersDialog(QDialog* dialog) { parametersDialog_ = dialog; 
 
 void TForm2::setHelpWindow(QDialog* dialog) { helpWindow_ = dialog; }
 
-GameParameters& TForm2::parameters() { return session_->parameters(); }
-
-SettingsFile& TForm2::settings() { return settings_; }
-
-const std::string& TForm2::historyPath() const { return historyPath_; }
+void TForm2::SetParameters(const GameParameters& parameters) {
+  session_->SetParameters(parameters);
+}
 
 void TForm2::Timer1Timer() {
   // Nothing may leave a timer's slot by an exception (Qt cannot unwind through it). A service
@@ -248,32 +243,15 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::CentreOnScreen() {
-  const QScreen* screen =
-      windowHandle() != nullptr ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
   // Without a window manager (or before it has told us) there is no frame.
   const QMargins frame = windowHandle() != nullptr
                              ? WindowFrameExtents(*windowHandle()).value_or(QMargins())
                              : QMargins();
   if (centredFor_ == frame) return;
   centredFor_ = frame;
-  const QRect area = screen->geometry();
-  const QSize outer = size().grownBy(frame);
-  const QPoint client(area.x() + (area.width() - outer.width()) / 2 + frame.left(),
-                      area.y() + (area.height() - outer.height()) / 2 + frame.top());
-  // The client area's place, frame excluded, so that no guess of the frame enters into it.
-  setGeometry(QRect(client, size()));
+  ::CentreOnScreen(*this, {.frame = frame});
   // A move is no repaint: it would otherwise wait in the display connection's buffer.
   FlushWindowSystem();
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-  // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }
 
 bool TForm2::IsShowing() const { return isVisible(); }

@@ -3,7 +3,7 @@
 
 #include "core/game/game_parameters.h"
 #include "core/game/game_session.h"
-#include "core/storage/settings_file.h"
+#include "core/storage/game_files.h"
 
 #include <QDialog>
 #include <QMargins>
@@ -16,7 +16,6 @@
 
 class FieldCanvas;
 class FrameExtentsWatcher;
-class JournalRetry;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -30,19 +29,18 @@ class TForm2 : public QDialog, private GameView {
   Q_OBJECT
 
  public:
-  // programFolder holds the settings file and the journal; askPlayerName is the modal name
-  // prompt (empty text when cancelled). The window is laid out and stays hidden.
-  TForm2(std::string programFolder, RandomGenerator& random,
-         std::function<std::string()> askPlayerName, QWidget* parent = nullptr);
+  // files are the settings file and the journal, which outlive the window; askPlayerName is the
+  // modal name prompt (empty text when cancelled). The window is laid out and stays hidden.
+  TForm2(GameFiles& files, RandomGenerator& random, std::function<std::string()> askPlayerName,
+         QWidget* parent = nullptr);
   ~TForm2() override;
 
   // The dialogs that "Параметры..." and "Вызов справки..." show modally; not owned.
   void setParametersDialog(QDialog* dialog);
   void setHelpWindow(QDialog* dialog);
 
-  GameParameters& parameters();
-  SettingsFile& settings();
-  const std::string& historyPath() const;
+  // What the parameters dialog applied; the game plays it from its next series on.
+  void SetParameters(const GameParameters& parameters);
   // The state of the game, for whoever needs to look at it.
   const GameSession& session() const { return *session_; }
 
@@ -77,7 +75,6 @@ class TForm2 : public QDialog, private GameView {
   QTimer* Timer1;
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -104,10 +101,7 @@ class TForm2 : public QDialog, private GameView {
   void ShowParametersDialog() override;
   void ShowHelpWindow() override;
 
-  std::string programFolder_;
-  SettingsFile settings_;
-  std::string historyPath_;
-  JournalRetry* journal_ = nullptr;  // arrival and result lines; a child of the window
+  GameFiles& files_;
   std::unique_ptr<GameSession> session_;
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;

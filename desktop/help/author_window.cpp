@@ -1,38 +1,22 @@
 #include "desktop/help/author_window.h"
 
+#include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 #include "resources/pictures.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
 
 constexpr int kTickMs = 10;
 constexpr int kTextMargin = 8;
-
-// Swallows a plain Esc: the window goes away by its button, its close box or Shift+Esc only.
-class EscapeBlocker final : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      return true;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 // Calls back whenever the window is shown, moved or resized: the moments at which a window
 // manager's frame becomes known.
@@ -155,12 +139,10 @@ std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& k
   // No frame is known before the window is shown (and none exists without a window manager),
   // so the client area starts at the whole outer width.
   self.LayOut(kOuterWidth);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QPoint centre = screen->availableGeometry().center();
-    self.authorForm_->move(centre.x() - kOuterWidth / 2, centre.y() - portraitSize.height() / 2);
-  }
+  CentreOnScreen(*self.authorForm_, {.outerSize = QSize(kOuterWidth, portraitSize.height())});
 
-  self.authorForm_->installEventFilter(new EscapeBlocker(self.authorForm_));
+  // Plain Esc does nothing: the window goes away by its button, its close box or Shift+Esc.
+  IgnoreEscape(*self.authorForm_);
   self.authorForm_->installEventFilter(
       new FrameWatcher(self.authorForm_, [&self] { self.FitOuterWidth(); }));
 

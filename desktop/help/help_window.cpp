@@ -4,15 +4,14 @@
 #include "core/base/win1251.h"
 #include "desktop/help/help_text.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/window_conventions.h"
 #include "resources/pictures.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -45,6 +44,7 @@ TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
   // Neither the default button nor the cancel one: Enter and Esc elsewhere do not close.
   Button1->setAutoDefault(false);
   connect(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+  IgnoreEscape(*this);
 
   setTabOrder(Memo1, Button1);
   FormCreate(checkButtonCaption);
@@ -59,18 +59,12 @@ void TForm4::FormCreate(const QString& checkButtonCaption) {
 void TForm4::Button1Click() { close(); }
 
 void TForm4::showEvent(QShowEvent* event) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!event->spontaneous() && screen != nullptr) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
+  if (!event->spontaneous()) CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 
 void TForm4::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Escape:
-      event->accept();
-      return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A focused push button takes Enter, as it does everywhere else on the desktop.

@@ -2,15 +2,15 @@
 
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
+#include "core/game/journal_lines.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/message_box.h"
+#include "desktop/widgets/window_conventions.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 
 #include <exception>
@@ -76,13 +76,11 @@ QPushButton* MakeButton(QWidget* parent, const char* utf8, int left) {
 
 }  // namespace
 
-TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string historyPath,
-               QWidget* parent)
+TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      parameters_(parameters),
-      settings_(settings),
-      historyPath_(std::move(historyPath)) {
+      files_(files),
+      game_(std::move(game)) {
   setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
   setFixedSize(320, 203);
   setFont(FormFont(11));  // 8 pt at 96 dpi
@@ -98,8 +96,8 @@ TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string h
 
   TrackBar1 = new TrackBar(Qt::Horizontal, this);
   TrackBar1->setGeometry(8, 96, 305, 33);
-  TrackBar1->setRange(ParameterLimits::kTrudMin, ParameterLimits::kTrudMax);
-  TrackBar1->setValue(ParameterLimits::kTrudMin);
+  TrackBar1->setRange(kTrudRule.min, kTrudRule.max);
+  TrackBar1->setValue(kTrudRule.min);
   TrackBar1->setSingleStep(1);
   TrackBar1->setPageStep(2);
   TrackBar1->setTickInterval(1);
@@ -127,25 +125,32 @@ TForm3::TForm3(GameParameters& parameters, SettingsFile& settings, std::string h
   setTabOrder(Edit1, Edit2);
   setTabOrder(Edit2, Edit3);
   setTabOrder(Edit3, TrackBar1);
+
+  // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
+  IgnoreEscape(*this);
 }
 
 void TForm3::FormShow() {
-  for (const auto& [edit, value] : {std::pair{Edit1, static_cast<int>(parameters_.seria)},
-                                    std::pair{Edit2, static_cast<int>(parameters_.strok)},
-                                    std::pair{Edit3, parameters_.timeri}}) {
+  const GameParameters parameters = game_.current();
+  for (const auto& [edit, value] : {std::pair{Edit1, static_cast<int>(parameters.seria)},
+                                    std::pair{Edit2, static_cast<int>(parameters.strok)},
+                                    std::pair{Edit3, parameters.timeri}}) {
     edit->setText(QString::number(value));
     // The edits are narrow; they show the start of the number ("10000", not "0000" cut at
     // its first digit), as the cursor would otherwise sit after its end.
     edit->setCursorPosition(0);
   }
-  TrackBar1->setValue(parameters_.trud);  // a value outside 2..10 shows at the nearer end
+  TrackBar1->setValue(parameters.trud);  // a value outside 2..10 shows at the nearer end
 }
 
 bool TForm3::Apply() {
+  SettingsFile& settings = files_.settings();
   try {
-    parameters_ =
-        settings_.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
-                                  ToWin1251(Edit3->text()), TrackBar1->value(), historyPath_);
+    const GameParameters applied =
+        settings.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
+                                 ToWin1251(Edit3->text()), TrackBar1->value());
+    game_.set(applied);
+    files_.AppendToJournal(ParametersLine(applied));
     return true;
   } catch (const ConvertError& error) {
     // Reported here, in the handler of the button, before it could unwind through Qt. The
@@ -157,7 +162,7 @@ bool TForm3::Apply() {
     // game takes the same values, so that the file never holds new values while the game
     // plays the old ones.
     try {
-      parameters_ = settings_.ReadGameParameters();
+      game_.set(settings.ReadGameParameters());
     } catch (const std::exception&) {
       // The lines could not be read back either; the parameters stay as they were.
     }
@@ -178,18 +183,7 @@ void TForm3::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     FormShow();
     Button1->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-      move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
   }
   QDialog::showEvent(event);
-}
-
-void TForm3::keyPressEvent(QKeyEvent* event) {
-  // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  QDialog::keyPressEvent(event);
 }

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "core/game/game_parameters.h"
-#include "core/storage/settings_file.h"
+#include "core/storage/game_files.h"
 
 #include <QDialog>
 
-#include <string>
+#include <functional>
 
 class QKeyEvent;
 class QLabel;
@@ -17,10 +17,16 @@ class QSlider;
 
 class TForm3 final : public QDialog {
  public:
-  // parameters and settings belong to the game window and outlive the dialog; historyPath is
-  // the journal that every apply writes to.
-  TForm3(GameParameters& parameters, SettingsFile& settings, std::string historyPath,
-         QWidget* parent = nullptr);
+  // How the dialog reaches the parameters that the game plays: it reads them at every showing
+  // and hands them over after every apply.
+  struct GameLink {
+    std::function<GameParameters()> current;
+    std::function<void(const GameParameters&)> set;
+  };
+
+  // files is the settings file that every apply writes and the journal that records it; both
+  // outlive the dialog.
+  TForm3(GameFiles& files, GameLink game, QWidget* parent = nullptr);
 
   // Fills the controls with the current values; runs at every showing.
   void FormShow();
@@ -47,14 +53,12 @@ class TForm3 final : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Reads, limits, stores and journals the entries; false (with the error box shown) when
   // they were not applied.
   bool Apply();
 
-  GameParameters& parameters_;
-  SettingsFile& settings_;
-  std::string historyPath_;
+  GameFiles& files_;
+  GameLink game_;
 };

@@ -5,15 +5,13 @@
 #include "core/base/win1251.h"
 #include "desktop/widgets/masked_line_edit.h"
 #include "desktop/widgets/message_box.h"
+#include "desktop/widgets/window_conventions.h"
 
 #include <QDialog>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
-#include <QStyle>
 
 #include <algorithm>
 #include <memory>
@@ -191,10 +189,8 @@ void InputDialog(const std::string& dialogCaption, const LineList& prompts,
 
   const QSize clientSize(clientWidth, okButton->y() + okButton->height() + kMargin);
   window->setFixedSize(clientSize);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, clientSize,
-                                            screen->availableGeometry()));
-  }
+  // Placed by its client area, as no frame is known before it is shown.
+  CentreOnScreen(*window, {.frame = QMargins()});
   inputFields.front()->setFocus();
 
   inputOutcome = InputOutcomeKind::NotConfirmed;

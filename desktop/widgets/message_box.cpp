@@ -8,7 +8,9 @@
 namespace {
 
 void ShowBox(QMessageBox::Icon icon, const std::string& boxCaption, const std::string& boxText) {
-  // No parent: the box is owned by no window of ours, so none of them is disabled meanwhile.
+  // No parent, so Qt shows the box application-modal: every other window of ours waits until
+  // it is dismissed. That is what its callers need: the name prompt shows its box from inside
+  // its own modal loop, where a box that blocked nothing could not even be clicked.
   QMessageBox box(icon, boxCaption.empty() ? ApplicationTitleText() : FromWin1251(boxCaption),
                   QString(), QMessageBox::Ok);
   // A box shows what it is given as typed; Qt would otherwise guess markup in "<u>" or "<img>".

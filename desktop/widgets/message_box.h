@@ -1,5 +1,5 @@
-// The program's message boxes: a plain one (one OK button, no icon, no owner window) and the
-// box that reports an error raised in an event handler.
+// The program's message boxes: a plain one (one OK button, no icon, owned by no window and
+// application-modal) and the box that reports an error raised in an event handler.
 #pragma once
 
 #include <string>

@@ -76,7 +76,7 @@ class GameSessionTest : public ::testing::Test {
                             },
                             [] { return std::string("01.02.2024 10:11:12"); },
                             [this](const std::string& line) { journal_.push_back(Utf8(line)); }});
-    session_->parameters() = PlannedParameters(plan, timeri);
+    session_->SetParameters(PlannedParameters(plan, timeri));
     view_.session = session_.get();
   }
 

@@ -153,7 +153,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
   settings.RebuildSettingsFile();
   EXPECT_EQ(ReadBytes(SettingsPath()), stored);
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 5, 1500, 3}));
-  settings.ApplyParameters("7", "3", "2000", 4, JournalPath());
+  settings.ApplyParameters("7", "3", "2000", 4);
   EXPECT_EQ(ReadBytes(SettingsPath()), stored);
   EXPECT_EQ(pauses.remaining(), 0u) << "the rebuild and the apply each tried 300 times";
 }
@@ -167,12 +167,10 @@ TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
-  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4, JournalPath()),
-            (GameParameters{7, 3, 2000, 4}));
+  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4), (GameParameters{7, 3, 2000, 4}));
   struct stat status;
   ASSERT_EQ(::stat(SettingsPath().c_str(), &status), 0);
   EXPECT_EQ(status.st_size, size);
-  EXPECT_EQ(ReadBytes(JournalPath()), ParametersLine({7, 3, 2000, 4}) + "\r\n");
 }
 
 // The four values as the game reads them from the file as it stands.
@@ -358,17 +356,17 @@ void PrintTo(const ApplyCase& c, std::ostream* out) {
 
 class ApplyTable : public ApplyTest, public ::testing::WithParamInterface<ApplyCase> {};
 
-TEST_P(ApplyTable, LimitsWritesAndJournals) {
+// The journal line is the caller's to write; the apply step leaves the journal alone.
+TEST_P(ApplyTable, LimitsAndWritesTheFile) {
   const ApplyCase& c = GetParam();
   const std::string journalBefore = ReadBytes(JournalPath());
-  const GameParameters p =
-      settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar, JournalPath());
+  const GameParameters p = settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar);
   EXPECT_EQ(p, c.expected);
   const std::string expectedFile = SettingsBytes(std::to_string(p.seria), std::to_string(p.strok),
                                                  std::to_string(p.timeri), std::to_string(p.trud));
   EXPECT_EQ(ReadBytes(SettingsPath()), expectedFile);
   EXPECT_EQ(CrLfBytes(settings_.SettingsLines()), expectedFile);
-  EXPECT_EQ(ReadBytes(JournalPath()), journalBefore + ParametersLine(p) + "\r\n");
+  EXPECT_EQ(ReadBytes(JournalPath()), journalBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, ApplyTable,
@@ -387,20 +385,9 @@ INSTANTIATE_TEST_SUITE_P(Entries, ApplyTable,
                                            ApplyCase{"5", "5", "1500", 0, {5, 5, 1500, 2}},
                                            ApplyCase{"5", "5", "1500", 99, {5, 5, 1500, 10}}));
 
-TEST_F(ApplyTest, ParametersLineHasTheExactForm) {
-  settings_.ApplyParameters("7", "3", "2000", 4, JournalPath());
-  LineList journal;
-  ASSERT_TRUE(LoadTextFile(journal, JournalPath()));
-  ASSERT_EQ(journal.size(), 2u);
-  EXPECT_EQ(journal[1], Win1251("   Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"));
-}
-
-TEST_F(ApplyTest, TwiceWritesTwiceAndJournalsTwice) {
-  settings_.ApplyParameters("7", "3", "2000", 4, JournalPath());
-  settings_.ApplyParameters("8", "3", "2000", 4, JournalPath());
-  LineList journal;
-  ASSERT_TRUE(LoadTextFile(journal, JournalPath()));
-  EXPECT_EQ(journal.size(), 3u);
+TEST_F(ApplyTest, TwiceWritesTwice) {
+  settings_.ApplyParameters("7", "3", "2000", 4);
+  settings_.ApplyParameters("8", "3", "2000", 4);
   EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("8", "3", "2000", "4"));
 }
 
@@ -412,8 +399,7 @@ TEST_P(ApplyRejected, ChangesNothingWhenAnyFieldIsRejected) {
   const std::string fileBefore = ReadBytes(SettingsPath());
   const std::string journalBefore = ReadBytes(JournalPath());
   const LineList linesBefore = settings_.SettingsLines();
-  EXPECT_THROW(settings_.ApplyParameters(fields[0], fields[1], fields[2], 4, JournalPath()),
-               ConvertError);
+  EXPECT_THROW(settings_.ApplyParameters(fields[0], fields[1], fields[2], 4), ConvertError);
   EXPECT_EQ(ReadBytes(SettingsPath()), fileBefore);
   EXPECT_EQ(ReadBytes(JournalPath()), journalBefore);
   EXPECT_EQ(settings_.SettingsLines(), linesBefore);

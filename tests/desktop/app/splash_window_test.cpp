@@ -50,6 +50,7 @@ TEST(SplashWindow, IsBuiltAsDesigned) {
   EXPECT_FALSE(form.Label1->font().bold());
   EXPECT_EQ(form.Label1->palette().color(form.Label1->foregroundRole()), QColor(Qt::red));
   EXPECT_FALSE(form.Label1->autoFillBackground());
+  form.FitClosingNotice();
   EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 384)
       << "the whole notice fits its label";
 

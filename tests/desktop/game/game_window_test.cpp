@@ -62,7 +62,7 @@ class GameWindowTest : public ::testing::Test {
       script.insert(script.end(), draws.begin(), draws.end());
     }
     random_ = std::make_unique<ScriptedGenerator>(script);
-    form_ = std::make_unique<TForm2>(folder_.path().toStdString(), *random_, [this] {
+    form_ = std::make_unique<TForm2>(files_, *random_, [this] {
       ++prompts_;
       return name_;
     });
@@ -73,7 +73,7 @@ class GameWindowTest : public ::testing::Test {
     Open(plan, games);
     form_->show();
     form_->Timer1Timer();
-    form_->parameters() = PlannedParameters(plan, kTimeri);
+    form_->SetParameters(PlannedParameters(plan, kTimeri));
   }
 
   void PlayUntilInput() {
@@ -91,7 +91,7 @@ class GameWindowTest : public ::testing::Test {
   }
 
   std::vector<std::string> JournalLines() const {
-    QFile file(QString::fromStdString(form_->historyPath()));
+    QFile file(QString::fromStdString(files_.historyPath()));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     std::vector<std::string> lines;
@@ -106,6 +106,7 @@ class GameWindowTest : public ::testing::Test {
   QColor Pixel(int x, int y) const { return form_->Label1->PixelAt(x, y); }
 
   QTemporaryDir folder_;
+  GameFiles files_{folder_.path().toStdString()};
   std::unique_ptr<ScriptedGenerator> random_;
   std::unique_ptr<TForm2> form_;
   std::string name_ = Win1251("Маша");
@@ -138,10 +139,10 @@ TEST_F(GameWindowTest, IsCreatedHiddenWithItsOpeningTextsItsFilesAndItsTimer) {
   EXPECT_EQ(form_->Timer1->interval(), 100);
   EXPECT_EQ(form_->Timer1->timerType(), Qt::PreciseTimer);
 
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(form_->settings().SettingsPath())));
-  EXPECT_EQ(form_->parameters(), GameParameters{});
-  EXPECT_EQ(form_->historyPath(), HistoryPath(folder_.path().toStdString()));
-  EXPECT_EQ(QFile(QString::fromStdString(form_->historyPath())).size(), 0);
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(files_.settings().SettingsPath())));
+  EXPECT_EQ(form_->session().parameters(), GameParameters{});
+  EXPECT_EQ(files_.historyPath(), HistoryPath(folder_.path().toStdString()));
+  EXPECT_EQ(QFile(QString::fromStdString(files_.historyPath())).size(), 0);
 
   // The timer runs from creation, but nothing happens before the window is shown.
   form_->Timer1Timer();

@@ -6,6 +6,7 @@
 #include "core/base/win1251.h"
 #include "core/game/cube_field.h"
 #include "core/game/game_session.h"
+#include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
 
@@ -46,14 +47,17 @@ class LongRun {
   // The window over folder, shown and past its first tick (name asked, arrival journalled),
   // playing at the shortest delay.
   explicit LongRun(const std::string& folder)
-      : form_(folder, random_, [] { return Win1251("Долгий"); }) {
+      : files_(folder), form_(files_, random_, [] { return Win1251("Долгий"); }) {
     form_.show();
     Tick();
     if (form_.session().state() != GameState::kWelcome) throw std::runtime_error("no welcome");
-    form_.parameters().timeri = kTimeri;
+    GameParameters parameters = form_.session().parameters();
+    parameters.timeri = kTimeri;
+    form_.SetParameters(parameters);
   }
 
   TForm2& form() { return form_; }
+  const GameFiles& files() const { return files_; }
 
   // One whole game: "Новая игра", the series tick by tick, the answer typed and checked, the
   // replay to its result. rightAnswer chooses between the true total and a wrong one.
@@ -116,6 +120,7 @@ class LongRun {
   }
 
   SeededGenerator random_{20240201};
+  GameFiles files_;
   TForm2 form_;
   int played_ = 0;
 };

@@ -38,7 +38,7 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
   ASSERT_TRUE(folder.isValid());
   LongRun run(folder.path().toStdString());
 
-  std::vector<std::string> expected = JournalLines(run.form().historyPath());
+  std::vector<std::string> expected = JournalLines(run.files().historyPath());
   ASSERT_EQ(expected.size(), 1u) << "the arrival line";
   ASSERT_EQ(expected[0].rfind(Win1251("Долгий :> "), 0), 0u);
 
@@ -56,7 +56,7 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
   }
   EXPECT_EQ(victories, kGames / 2);
   // The first line that differs tells more than two lists of three hundred lines.
-  const std::vector<std::string> journal = JournalLines(run.form().historyPath());
+  const std::vector<std::string> journal = JournalLines(run.files().historyPath());
   const auto differs =
       std::mismatch(journal.begin(), journal.end(), expected.begin(), expected.end());
   EXPECT_TRUE(differs.first == journal.end() && differs.second == expected.end())

@@ -1,6 +1,8 @@
 #include "desktop/parameters/parameters_dialog.h"
 
 #include "core/base/text_helpers.h"
+#include "core/game/journal_lines.h"
+#include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
@@ -70,10 +72,13 @@ class ParametersDialogTest : public ::testing::Test {
   }
 
   QTemporaryDir folder;
-  SettingsFile settings{folder.path().toStdString()};
-  std::string history = HistoryPath(folder.path().toStdString());
-  GameParameters parameters;
-  TForm3 dialog{parameters, settings, history};
+  GameFiles files{folder.path().toStdString()};
+  SettingsFile& settings = files.settings();
+  std::string history = files.historyPath();
+  GameParameters parameters;  // what the game plays
+  TForm3 dialog{files,
+                {[this] { return parameters; },
+                 [this](const GameParameters& applied) { parameters = applied; }}};
 };
 
 TEST_F(ParametersDialogTest, FormAsDesigned) {

@@ -1,0 +1,26 @@
+// The game's two files as the start-up chose them: the settings file and the history journal,
+// both in one folder. Made once by the start-up and handed to the windows that use them.
+#pragma once
+
+#include "core/storage/settings_file.h"
+
+#include <string>
+
+class GameFiles {
+ public:
+  explicit GameFiles(const std::string& folder);
+
+  GameFiles(const GameFiles&) = delete;
+  GameFiles& operator=(const GameFiles&) = delete;
+
+  SettingsFile& settings() { return settings_; }
+  const SettingsFile& settings() const { return settings_; }
+  const std::string& historyPath() const { return historyPath_; }
+
+  // Appends one line to the journal; false when it could not be written.
+  bool AppendToJournal(const std::string& line) const;
+
+ private:
+  SettingsFile settings_;
+  std::string historyPath_;
+};
