@@ -10,7 +10,9 @@ JournalWriter::JournalWriter(std::string path) : path_(std::move(path)) {}
 JournalWriter::Result JournalWriter::Append(const std::string& line) {
   const bool waitOutHolds = pending_.empty();
   pending_.push_back(line);
-  return WritePending(waitOutHolds);
+  const Result result = WritePending(waitOutHolds);
+  if (result == Result::kWaiting && onWaiting_) onWaiting_();
+  return result;
 }
 
 bool JournalWriter::RetryPending() {

@@ -5,7 +5,9 @@
 
 #include "core/base/line_list.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class JournalWriter {
@@ -30,6 +32,9 @@ class JournalWriter {
   // waits any more: written, or lost to an error other than a hold (as any line is).
   bool RetryPending();
 
+  // Called whenever an Append leaves lines waiting: the caller's timer starts retrying then.
+  void setOnWaiting(std::function<void()> onWaiting) { onWaiting_ = std::move(onWaiting); }
+
   const LineList& pending() const { return pending_; }
   // For the end of the program: one line per line still waiting, naming the journal and giving
   // the line's text (UTF-8), so that no line is dropped unseen. Empty when none waits.
@@ -40,4 +45,5 @@ class JournalWriter {
 
   std::string path_;
   LineList pending_;
+  std::function<void()> onWaiting_;
 };

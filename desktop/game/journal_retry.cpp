@@ -6,20 +6,19 @@
 #include <cstdio>
 #include <utility>
 
-JournalRetry::JournalRetry(std::string path, QObject* parent,
+JournalRetry::JournalRetry(JournalWriter& writer, QObject* parent,
                            std::function<void(const std::string&)> report)
-    : QObject(parent), writer_(std::move(path)), timer_(new QTimer(this)), report_(std::move(report)) {
+    : QObject(parent), writer_(writer), timer_(new QTimer(this)), report_(std::move(report)) {
   timer_->setInterval(JournalWriter::kRetryIntervalMs);
   connect(timer_, &QTimer::timeout, this, [this] { Retry(); });
+  writer_.setOnWaiting([this] { timer_->start(); });
   // The program ends when the closing fade ends; until then the timer goes on retrying.
   if (QCoreApplication* const app = QCoreApplication::instance()) {
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { Finish(); });
   }
 }
 
-void JournalRetry::Append(const std::string& line) {
-  if (writer_.Append(line) == JournalWriter::Result::kWaiting) timer_->start();
-}
+JournalRetry::~JournalRetry() { writer_.setOnWaiting(nullptr); }
 
 void JournalRetry::Retry() {
   if (writer_.RetryPending()) timer_->stop();

@@ -56,9 +56,11 @@ class JournalRetryTest : public ::testing::Test {
 TEST_F(JournalRetryTest, TimerWritesTheWaitingLineOnceTheJournalIsFree) {
   Holder holder(path_);
   ASSERT_TRUE(holder.held());
-  JournalRetry journal(path_);
-  journal.Append("arrival");
-  EXPECT_EQ(journal.writer().pending(), LineList{"arrival"});
+  JournalWriter writer(path_);
+  JournalRetry journal(writer);
+  EXPECT_FALSE(journal.timer()->isActive()) << "nothing waits yet";
+  writer.Append("arrival");
+  EXPECT_EQ(writer.pending(), LineList{"arrival"});
   ASSERT_TRUE(journal.timer()->isActive());
   EXPECT_GE(journal.timer()->interval(), 100);
   EXPECT_FALSE(JournalBecomes("old\r\narrival\r\n", 1)) << "written while held";
@@ -72,8 +74,9 @@ TEST_F(JournalRetryTest, FinishReportsWhatStillWaits) {
   Holder holder(path_);
   ASSERT_TRUE(holder.held());
   std::vector<std::string> reported;
-  JournalRetry journal(path_, nullptr, [&](const std::string& line) { reported.push_back(line); });
-  journal.Append("arrival");
+  JournalWriter writer(path_);
+  JournalRetry journal(writer, nullptr, [&](const std::string& line) { reported.push_back(line); });
+  writer.Append("arrival");
   journal.Finish();
   ASSERT_EQ(reported.size(), 1u);
   EXPECT_NE(reported[0].find(path_), std::string::npos) << reported[0];
@@ -82,8 +85,10 @@ TEST_F(JournalRetryTest, FinishReportsWhatStillWaits) {
 
   // Freed before the end, the journal gets the line from the last attempt, and nothing is told.
   reported.clear();
-  JournalRetry another(path_, nullptr, [&](const std::string& line) { reported.push_back(line); });
-  another.Append("result");
+  JournalWriter otherWriter(path_);
+  JournalRetry another(otherWriter, nullptr,
+                       [&](const std::string& line) { reported.push_back(line); });
+  otherWriter.Append("result");
   holder.Release();
   another.Finish();
   EXPECT_TRUE(reported.empty());
