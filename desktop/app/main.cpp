@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   //    from step 5.
   TForm1 form1;
   ShowOnDisplayNow(form1);
-  form1.FitClosingNotice();
+  form1.PrepareClosingNotice();
 
   // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
   //    settings file, makes sure the journal exists and reads the parameters. Both files live

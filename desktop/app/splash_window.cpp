@@ -55,8 +55,6 @@ TForm1::TForm1(QWidget* parent)
   Image1->setPixmap(QPixmap(kSplashPicture));
 
   Label1->setGeometry(8, 160, 384, 37);
-  Label1->setText(QString::fromUtf8("Программа закрывается..."));
-  Label1->setFont(FormFont(32));
   QPalette palette = Label1->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
   Label1->setPalette(palette);
@@ -96,10 +94,11 @@ void TForm1::Timer1Timer() {
   }
 }
 
-void TForm1::FitClosingNotice() {
-  if (noticeFitted_) return;
-  noticeFitted_ = true;
-  QFont font = Label1->font();
+void TForm1::PrepareClosingNotice() {
+  if (noticePrepared_) return;
+  noticePrepared_ = true;
+  Label1->setText(QString::fromUtf8("Программа закрывается..."));
+  QFont font = FormFont(32);
   // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
   // instead of being cut off.
   for (int stretch = 100; stretch > 50; stretch -= 2) {
@@ -119,7 +118,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::startFade() {
-  FitClosingNotice();
+  PrepareClosingNotice();
   // The opacity of the window is what a player sees where a compositing manager runs. Without
   // one (or on Wayland) that opacity is ignored, so the picture and the notice are faded
   // toward the window's background colour instead, and the window disappears at 0.

@@ -50,11 +50,11 @@ class TForm1 : public QWidget {
   // because the desktop would not show the latter (no compositing manager, Wayland).
   bool fadesContent() const { return contentEffect_ != nullptr; }
 
-  // Narrows the closing notice's font, where only a wide sans-serif is at hand, until the
-  // notice fits its label. Measuring text loads the fonts, which costs more than the whole
-  // splash otherwise: main calls this once the splash is on the display, and the fade at the
-  // latest. Does nothing the second time.
-  void FitClosingNotice();
+  // Gives the closing notice its text and font, the font narrowed where only a wide sans-serif
+  // is at hand until the notice fits its label. Text loads the fonts, which costs more than
+  // the rest of the splash: main calls this once the splash is on the display, and the fade
+  // does at the latest. Does nothing the second time.
+  void PrepareClosingNotice();
 
   // The controls, under their designer names.
   QWidget* const Content;  // holds Image1 and Label1; faded as a whole where needed
@@ -82,7 +82,7 @@ class TForm1 : public QWidget {
   QDialog* gameWindow_ = nullptr;
   std::function<void()> terminate_;
   bool fadeStarted_ = false;
-  bool noticeFitted_ = false;
+  bool noticePrepared_ = false;
   SplashFade fade_;
   QElapsedTimer fadeTimer_;
   std::function<std::int64_t()> fadeClock_;

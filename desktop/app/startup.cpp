@@ -48,7 +48,7 @@ void ShowOnDisplayNow(QWidget& window) {
     // Nothing the player types can reach a window before it is on the display.
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
-  // Painted now rather than at the next pass of the main loop, and sent at once.
-  window.repaint();
+  // Qt paints a widget's window as it handles the expose; the picture only waits in the
+  // display connection's buffer then.
   FlushWindowSystem();
 }

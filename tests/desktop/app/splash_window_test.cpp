@@ -44,13 +44,13 @@ TEST(SplashWindow, IsBuiltAsDesigned) {
 
   EXPECT_EQ(form.Label1->geometry(), QRect(8, 160, 384, 37));
   EXPECT_EQ(form.Label1->mapTo(&form, QPoint(0, 0)), QPoint(8, 160));
+  form.PrepareClosingNotice();  // the start-up's next step, before any fade
   EXPECT_EQ(form.Label1->text(), QString::fromUtf8("Программа закрывается..."));
   EXPECT_FALSE(form.Label1->isVisibleTo(&form));
   EXPECT_EQ(form.Label1->font().pixelSize(), 32);
   EXPECT_FALSE(form.Label1->font().bold());
   EXPECT_EQ(form.Label1->palette().color(form.Label1->foregroundRole()), QColor(Qt::red));
   EXPECT_FALSE(form.Label1->autoFillBackground());
-  form.FitClosingNotice();
   EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 384)
       << "the whole notice fits its label";
 
