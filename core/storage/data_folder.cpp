@@ -2,6 +2,9 @@
 
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
+#include "core/storage/text_file_store.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -13,10 +16,32 @@ std::string WithoutTrailingSlashes(std::string path) {
 }
 
 // A file can be kept in the folder when it is there and may be written, or when the folder
-// lets it be created or replaced. A read-only file in a writable folder stays: its owner made
-// it so, and the save that fails on it is the same as ever.
-bool CanBeKept(const FilesFolderFacts& facts, const std::string& path, bool folderWritable) {
-  return folderWritable || facts.access(path) == PathAccess::Writable;
+// lets it be created. A read-only file of the player's own in a folder the player may write
+// stays too: the player made it so (and could undo it), and the save that fails on it is the
+// one the player asked for. Another user's file that this player may not write cannot be kept:
+// every save would fail.
+bool CanBeKept(PathAccess file, bool folderWritable) {
+  switch (file) {
+    case PathAccess::Writable:
+      return true;
+    case PathAccess::Missing:
+    case PathAccess::OwnReadOnly:
+      return folderWritable;
+    case PathAccess::ReadOnly:
+      return false;
+  }
+  return false;
+}
+
+// The two files of a folder, as the program names them.
+std::string SettingsPathIn(const std::string& folder) {
+  return SettingsFile(folder).SettingsPath();
+}
+
+void CopyByTextStore(const std::string& from, const std::string& to) { CopyTextFile(from, to); }
+
+void ReportOnStandardError(const std::string& why) {
+  std::fprintf(stderr, "schetovik: %s\n", why.c_str());
 }
 
 }  // namespace
@@ -36,7 +61,6 @@ std::string DataFolderPath(const std::string& xdgDataHome, const std::string& ho
 }
 
 FilesHome ChooseFilesHome(const FilesFolderFacts& facts) {
-  if (facts.dataFolder.empty()) return FilesHome::ProgramFolder;
   // An installed executable's folder belongs to the package manager, even for root who could
   // write there.
   if (!facts.installedFolder.empty() && WithoutTrailingSlashes(facts.programFolder) ==
@@ -44,18 +68,32 @@ FilesHome ChooseFilesHome(const FilesFolderFacts& facts) {
     return FilesHome::DataFolder;
   }
   const bool folderWritable = facts.access(facts.programFolder) == PathAccess::Writable;
-  const SettingsFile settings(facts.programFolder);
-  const bool kept = CanBeKept(facts, settings.SettingsPath(), folderWritable) &&
-                    CanBeKept(facts, HistoryPath(facts.programFolder), folderWritable);
+  const bool kept =
+      CanBeKept(facts.access(SettingsPathIn(facts.programFolder)), folderWritable) &&
+      CanBeKept(facts.access(HistoryPath(facts.programFolder)), folderWritable);
   return kept ? FilesHome::ProgramFolder : FilesHome::DataFolder;
 }
 
 std::string FilesFolder(const FilesFolderFacts& facts,
-                        const std::function<bool(const std::string& folder)>& makeFolder) {
-  if (ChooseFilesHome(facts) == FilesHome::DataFolder && makeFolder(facts.dataFolder)) {
-    return facts.dataFolder;
+                        const std::function<bool(const std::string& folder)>& makeFolder,
+                        const CopyToDataFolder& copy, const ReportNoHome& report) {
+  if (ChooseFilesHome(facts) == FilesHome::ProgramFolder) return facts.programFolder;
+  const ReportNoHome& tell = report ? report : ReportNoHome(ReportOnStandardError);
+  const std::string cannotKeep =
+      "the settings and the journal cannot be kept in " + facts.programFolder + ", and ";
+  const std::string outcome = "; the game runs on its defaults and saves nothing";
+  if (facts.dataFolder.empty()) {
+    tell(cannotKeep + "there is no home folder for them (HOME is unset or not absolute)" + outcome);
+    return {};
   }
-  return facts.programFolder;
+  if (!makeFolder(facts.dataFolder)) {
+    tell(cannotKeep + "the data folder " + facts.dataFolder + " cannot be made" + outcome);
+    return {};
+  }
+  const CopyToDataFolder& copyFile = copy ? copy : CopyToDataFolder(CopyByTextStore);
+  copyFile(SettingsPathIn(facts.programFolder), SettingsPathIn(facts.dataFolder));
+  copyFile(HistoryPath(facts.programFolder), HistoryPath(facts.dataFolder));
+  return facts.dataFolder;
 }
 
 FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,

@@ -24,16 +24,30 @@ enum class FilesHome { ProgramFolder, DataFolder };
 // neither gives an absolute folder.
 std::string DataFolderPath(const std::string& xdgDataHome, const std::string& home);
 
-// The choice itself, without touching the disk: the program folder when each of the two files
-// either is there and may be written or may be created there, and the folder is not the
-// installed executable's; the data folder otherwise, when there is one.
+// The choice itself, without touching the disk. The program folder, unless it is the installed
+// executable's, when each of the two files can be kept there: it is there and may be written,
+// or it may be created there, or it is the player's own file in a folder the player may write
+// and read-only by the player's choice (saves of it fail, as the player asked). The data folder
+// otherwise: the folder is read-only as a whole (a write-protected medium, a read-only mount, no
+// write permission), or a file belongs to another user who does not let this player write it.
 FilesHome ChooseFilesHome(const FilesFolderFacts& facts);
 
-// The folder for both files: the choice above, and the data folder made (private to the
-// player) when chosen. A data folder that cannot be made leaves the program folder, where the
-// program then runs on what it can read, its defaults at worst.
+// Copies a file of the program folder to the data folder (from, to) when the data folder has
+// nothing under its name; the program folder's file is only read.
+using CopyToDataFolder = std::function<void(const std::string& from, const std::string& to)>;
+// Tells the player, in one line, why the files have no home.
+using ReportNoHome = std::function<void(const std::string& why)>;
+
+// The folder for both files: the choice above; when it is the data folder, that folder made
+// (private to the player) and started from copies of the program folder's readable files, so
+// that the stored parameters and the history carry over. Empty when the data folder is chosen
+// but there is none (no home, a relative home) or it cannot be made: the files then have no
+// home at all, the game runs on its defaults and writes nothing, and report says why. The
+// program folder is never their home in that case (it could be the installed folder, writable
+// by root, or one whose every save would fail without a word).
 std::string FilesFolder(const FilesFolderFacts& facts,
-                        const std::function<bool(const std::string& folder)>& makeFolder);
+                        const std::function<bool(const std::string& folder)>& makeFolder,
+                        const CopyToDataFolder& copy = nullptr, const ReportNoHome& report = nullptr);
 
 // The facts of this process: its executable's folder, the given installed folder, the data
 // folder from the environment, and the player's own rights on paths.

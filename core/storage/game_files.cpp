@@ -3,8 +3,8 @@
 #include "core/storage/history_journal.h"
 
 GameFiles::GameFiles(const std::string& folder)
-    : settings_(folder), historyPath_(HistoryPath(folder)) {}
+    : settings_(folder), historyPath_(HistoryPath(folder)), journal_(historyPath_) {}
 
-bool GameFiles::AppendToJournal(const std::string& line) const {
-  return AppendJournalLine(historyPath_, line);
+bool GameFiles::AppendToJournal(const std::string& line) {
+  return journal_.Append(line) != JournalWriter::Result::kFailed;
 }

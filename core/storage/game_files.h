@@ -2,6 +2,7 @@
 // both in one folder. Made once by the start-up and handed to the windows that use them.
 #pragma once
 
+#include "core/storage/journal_writer.h"
 #include "core/storage/settings_file.h"
 
 #include <string>
@@ -17,10 +18,13 @@ class GameFiles {
   const SettingsFile& settings() const { return settings_; }
   const std::string& historyPath() const { return historyPath_; }
 
-  // Appends one line to the journal; false when it could not be written.
-  bool AppendToJournal(const std::string& line) const;
+  // Appends one line to the journal, after any that still wait for it; false when it is lost.
+  // A line that meets the journal held by another process waits in journal() for a retry.
+  bool AppendToJournal(const std::string& line);
+  JournalWriter& journal() { return journal_; }
 
  private:
   SettingsFile settings_;
   std::string historyPath_;
+  JournalWriter journal_;
 };

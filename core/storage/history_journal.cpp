@@ -14,15 +14,22 @@ bool NameTakenByOther(const std::string& path) {
 
 }  // namespace
 
-std::string HistoryPath(const std::string& programFolder) { return programFolder + "/История.txt"; }
+std::string HistoryPath(const std::string& programFolder) {
+  // No folder, no journal: an empty path, which the file store never reads or writes.
+  return programFolder.empty() ? std::string() : programFolder + "/История.txt";
+}
 
 void EnsureJournalFile(const std::string& path) {
-  if (FileIsPresent(path) || PathNamesAnything(path)) return;
+  if (path.empty() || FileIsPresent(path) || PathNamesAnything(path)) return;
   CreateEmptyFile(path);  // only where nothing carries the name, so never truncates
 }
 
 bool AppendJournalLine(const std::string& path, const std::string& line) {
-  if (NameTakenByOther(path)) return false;
-  // One locked step, so that two copies of the program appending at once both keep their line.
-  return AppendTextLine(path, line);
+  return AppendJournalLines(path, {line}, /*waitOutHolds=*/true) == WriteOutcome::kWritten;
+}
+
+WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
+  if (NameTakenByOther(path)) return WriteOutcome::kFailed;
+  // One locked step, so that two copies of the program appending at once both keep their lines.
+  return AppendTextLines(path, lines, waitOutHolds);
 }

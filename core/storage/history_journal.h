@@ -1,10 +1,17 @@
 // The history journal "История.txt": one line appended per arrival, parameter change and result.
 #pragma once
 
+#include "core/base/line_list.h"
+#include "core/storage/text_file_store.h"
+
 #include <string>
 
+// The journal in that folder; empty (no journal at all) when the folder is empty.
 std::string HistoryPath(const std::string& programFolder);
 // Creates the journal empty when it is missing; never touches one that exists.
 void EnsureJournalFile(const std::string& path);
 // Appends one line; false when it could not be written (the journal keeps its lines then).
 bool AppendJournalLine(const std::string& path, const std::string& line);
+// Appends lines in order in one step (AppendTextLines); kHeld tells that another process held
+// the journal, which passes.
+WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds);

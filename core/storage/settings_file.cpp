@@ -94,7 +94,8 @@ std::uint8_t Low8(std::int32_t value) { return static_cast<std::uint8_t>(value &
 }  // namespace
 
 SettingsFile::SettingsFile(const std::string& programFolder)
-    : path_(programFolder + "/Программа.ini") {}
+    // No folder, no file: an empty path, which the file store never reads or writes.
+    : path_(programFolder.empty() ? std::string() : programFolder + "/Программа.ini") {}
 
 void SettingsFile::RebuildSettingsFile() {
   try {

@@ -9,6 +9,7 @@
 
 class SettingsFile {
  public:
+  // An empty folder means that the files have no home: the defaults serve, nothing is written.
   explicit SettingsFile(const std::string& programFolder);
 
   const std::string& SettingsPath() const { return path_; }

@@ -239,18 +239,23 @@ NameKey KeyOfName(const std::string& utf8) {
 
 // The entry of folder that counts as the present file fileName: a file whose attributes are
 // admitted and whose name equals fileName but for case. An entry of exactly that name wins
-// over one that differs in case.
+// over one that differs in case. The names are matched first, so that no other entry is looked
+// at (one that hangs when looked at, a stuck network mount, holds up nothing).
 std::optional<std::string> FindPresentEntry(const std::string& folder,
                                             const std::string& fileName) {
   if (fileName.empty()) return std::nullopt;
-  std::vector<FolderEntry> entries;
-  if (!ReadFolderEntries(folder, entries)) return std::nullopt;
   const NameKey wanted = KeyOfName(fileName);
+  std::vector<FolderEntry> entries;
+  if (!ReadFolderEntries(folder, entries, [&](const std::string& name) {
+        return name == fileName || KeyOfName(name) == wanted;
+      })) {
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   for (const FolderEntry& entry : entries) {
     if (!IntegerInList(entry.attributes, AdmittedFileAttributes())) continue;
     if (entry.name == fileName) return entry.name;
-    if (!found && KeyOfName(entry.name) == wanted) found = entry.name;
+    if (!found) found = entry.name;
   }
   return found;
 }
@@ -302,38 +307,62 @@ struct NewContent {
   }
 };
 
+// A held file too long to be read into memory (kLargestTextFile): nothing that needs it loaded
+// may replace it.
+bool TooLongToLoad(const SavingFile& file) { return file.Size() > kLargestTextFile; }
+
+// How many attempts a save makes, and whether it pauses after each that fails.
+struct Tries {
+  int attempts;
+  bool pause;
+};
+constexpr Tries kDescribedTries{kAttempts, true};
+constexpr Tries kOneTry{1, false};
+
 // Holds the file for a save (with the attempts and pauses) and puts under its name what make()
-// decides from the held content. make() gives false for a file that cannot be read: nothing is
-// written then.
-bool ReplaceWithRetries(const std::string& path,
-                        const std::function<bool(SavingFile&, NewContent&)>& make) {
+// decides from the held content. make() gives false for a file that cannot be read, or too long
+// to be (TooLongToLoad, its own to ask): nothing is written then. kHeld when the last attempt
+// failed only because another process held the file.
+WriteOutcome ReplaceWithTries(const std::string& path,
+                              const std::function<bool(SavingFile&, NewContent&)>& make,
+                              Tries tries) {
+  if (path.empty()) return WriteOutcome::kFailed;  // no folder to keep files in
   const std::string target = SaveTarget(path);
-  if (NameHeldByNonFile(target)) return false;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (const auto file = SavingFile::Open(target)) {
-      if (file->Size() > kLargestTextFile) return false;
+  if (NameHeldByNonFile(target)) return WriteOutcome::kFailed;
+  bool held = false;
+  for (int attempt = 0; attempt < tries.attempts; ++attempt) {
+    if (const auto file = SavingFile::Open(target, &held)) {
       NewContent content;
-      if (!make(*file, content)) return false;
+      if (!make(*file, content)) return WriteOutcome::kFailed;
       const auto outcome = content.append ? file->Append(content.tail, kBlockSize)
                                           : file->Replace(content.keep, content.tail, kBlockSize);
       switch (outcome) {
         case SavingFile::Outcome::kDone:
-          return true;
+          return WriteOutcome::kWritten;
         case SavingFile::Outcome::kFailed:
-          return false;
+          return WriteOutcome::kFailed;
         case SavingFile::Outcome::kNameTaken:
-          break;  // another copy created the file meanwhile: start again on its content
+          // another copy created the file meanwhile: start again on its content
+          held = true;
+          break;
       }
     }
-    PauseAfterFailedAttempt();
+    if (tries.pause) PauseAfterFailedAttempt();
   }
-  return false;
+  return held ? WriteOutcome::kHeld : WriteOutcome::kFailed;
+}
+
+bool ReplaceWithRetries(const std::string& path,
+                        const std::function<bool(SavingFile&, NewContent&)>& make) {
+  return ReplaceWithTries(path, make, kDescribedTries) == WriteOutcome::kWritten;
 }
 
 // The file that path names, held for a load (with the attempts and pauses); null when it is not
 // present, cannot be opened, or is too long to be read (tooLong, when given, tells the last).
 std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present,
                                          bool* tooLong = nullptr) {
+  present = false;
+  if (path.empty()) return nullptr;  // no folder to keep files in
   const auto found = PresentFilePath(path);
   present = found.has_value();
   if (!found) return nullptr;
@@ -416,7 +445,9 @@ StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
 bool SaveTextFile(const LineList& lines, const std::string& path) {
   return WithoutThrowing([&] {
     std::string text = JoinLines(lines);
-    return ReplaceWithRetries(path, [&text](SavingFile&, NewContent& content) {
+    return ReplaceWithRetries(path, [&text](SavingFile& file, NewContent& content) {
+      // A file that cannot be read is never written over, even where nothing of it is needed.
+      if (TooLongToLoad(file)) return false;
       content.tail = text;  // not copied: the list's text can be the largest thing in memory
       return true;
     });
@@ -427,7 +458,8 @@ bool RewriteTextFile(const std::string& path, const std::function<void(std::stri
                      const std::function<LineList()>& make) {
   return WithoutThrowing([&] {
     return ReplaceWithRetries(path, [&](SavingFile& file, NewContent& content) {
-      if (!SplitFile(file, visit)) return false;  // never replace what could not be read
+      // never replace what could not be read
+      if (TooLongToLoad(file) || !SplitFile(file, visit)) return false;
       content.Set(JoinLines(make()));
       return true;
     });
@@ -438,7 +470,8 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
   return WithoutThrowing([&] {
     return ReplaceWithRetries(path, [&change](SavingFile& file, NewContent& content) {
       LineList lines;
-      if (!ReadLineList(file, lines)) return false;  // never replace what could not be read
+      // never replace what could not be read
+      if (TooLongToLoad(file) || !ReadLineList(file, lines)) return false;
       change(lines);
       content.Set(JoinLines(lines));
       return true;
@@ -446,37 +479,60 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
   });
 }
 
-bool AppendTextLine(const std::string& path, const std::string& line) {
+bool CopyTextFile(const std::string& from, const std::string& to) {
   return WithoutThrowing([&] {
-    const std::string added = JoinLines({line});
-    return ReplaceWithRetries(path, [&added](SavingFile& file, NewContent& content) {
-      content.tail = added;
-      if (!file.existed()) return true;
-      const FormScan scan = ScanWrittenForm(file);
-      if (!scan.read) return false;  // never replace what could not be read
-      if (scan.written) {
-        // The journal's usual case: only the new line's bytes are added, however long it is.
-        content.append = true;
-        return true;
-      }
-      // From the first line not in the written form on, the lines are split and joined again;
-      // measured first, so that the text gets its room once.
-      std::size_t size = 0;
-      file.ReadFrom(scan.firstChangedLine);
-      if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) return false;
-      std::string rewritten;
-      rewritten.reserve(size + added.size());
-      file.ReadFrom(scan.firstChangedLine);
-      if (!SplitFile(file, [&rewritten](std::string_view l) {
-            rewritten += l;
-            rewritten += "\r\n";
-          })) {
-        return false;
-      }
-      rewritten += added;
-      content.keep = scan.firstChangedLine;
-      content.Set(std::move(rewritten));
-      return true;
-    });
+    if (to.empty() || PathNamesAnything(to)) return false;
+    bool present = false;
+    const auto file = OpenForLoad(from, present);
+    return file && file->CopyToFreeName(to, kBlockSize);
   });
+}
+
+WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
+  WriteOutcome outcome = WriteOutcome::kFailed;
+  WithoutThrowing([&] {
+    const std::string added = JoinLines(lines);
+    outcome = ReplaceWithTries(
+        path,
+        [&added](SavingFile& file, NewContent& content) {
+          content.tail = added;
+          if (!file.existed()) return true;
+          const FormScan scan = ScanWrittenForm(file);
+          if (!scan.read) return false;  // never replace what could not be read
+          if (scan.written) {
+            // The journal's usual case: only the new lines' bytes are added, however long it
+            // is, even past the length that could be loaded, since nothing of it is in memory.
+            content.append = true;
+            return true;
+          }
+          if (TooLongToLoad(file)) return false;
+          // From the first line not in the written form on, the lines are split and joined
+          // again; measured first, so that the text gets its room once.
+          std::size_t size = 0;
+          file.ReadFrom(scan.firstChangedLine);
+          if (!SplitFile(file, [&size](std::string_view l) { size += l.size() + 2; })) {
+            return false;
+          }
+          std::string rewritten;
+          rewritten.reserve(size + added.size());
+          file.ReadFrom(scan.firstChangedLine);
+          if (!SplitFile(file, [&rewritten](std::string_view l) {
+                rewritten += l;
+                rewritten += "\r\n";
+              })) {
+            return false;
+          }
+          rewritten += added;
+          content.keep = scan.firstChangedLine;
+          content.Set(std::move(rewritten));
+          return true;
+        },
+        waitOutHolds ? kDescribedTries : kOneTry);
+    return true;
+  });
+  return outcome;
+}
+
+bool AppendTextLine(const std::string& path, const std::string& line) {
+  return AppendTextLines(path, {line}, /*waitOutHolds=*/true) == WriteOutcome::kWritten;
 }

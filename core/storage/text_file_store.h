@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-// Paths are native (UTF-8); file contents are Windows-1251 lines. Opening is tried at most 300
+// Paths are native (UTF-8); file contents are Windows-1251 lines. An empty path names no file:
+// nothing is read from it or written to it. Opening is tried at most 300
 // times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt.
 // Names compare without regard to case, as on the system the files come from.
 //
@@ -21,7 +22,8 @@
 // journal, so a journal reaches it after about 6.7 million games, more than a player plays in
 // a lifetime at a game a minute for three hours a day; a settings file is some 100 bytes.
 // Anything this long was not written by the program, and reading it could cost more memory than
-// the machine has.
+// the machine has. Only an append to a file in the written form goes past it: it reads nothing
+// into memory.
 constexpr std::uint64_t kLargestTextFile = std::uint64_t{256} << 20;
 
 const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
@@ -59,7 +61,8 @@ StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
                                 const std::function<void(std::string_view start, bool whole)>& visit);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
 // name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
-// is rewritten in place under the lock, from the first byte that changes. A line's CR, LF and
+// is rewritten in place under the lock, in an order that keeps every old line in it at every
+// moment (shared_files.h); a failure puts the old bytes back. A line's CR, LF and
 // NUL are written as blanks. A read-only file, or anything but a plain file under the name, is
 // never replaced. The file keeps its owner, group, mode, extended attributes and links.
 bool SaveTextFile(const LineList& lines, const std::string& path);
@@ -74,7 +77,21 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 // make must not change what visit collects.
 bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
                      const std::function<LineList()>& make);
+// Copies the file that from names (as LoadTextFile finds it) byte for byte to the name to, unless
+// something carries that name already; false when no copy was made. The copy stands whole or
+// not at all; the file copied from is only read.
+bool CopyTextFile(const std::string& from, const std::string& to);
+// How a write that another process may hold up ended.
+enum class WriteOutcome {
+  kWritten,
+  kHeld,    // another process held the file through every attempt: nothing written; it passes
+  kFailed,  // anything else (no room, a file-size limit, a read-only file): nothing written
+};
+// AppendTextLine for several lines, added in order in one locked step. waitOutHolds: the
+// attempts and pauses of every save; otherwise one attempt without a pause, for a caller that
+// will try again later and must not wait now.
+WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
-// the line's bytes added in place, without being read into memory; any other is rewritten with
-// CR LF after every line.
+// the line's bytes added in place, without being read into memory, also past kLargestTextFile;
+// any other is rewritten with CR LF after every line.
 bool AppendTextLine(const std::string& path, const std::string& line);

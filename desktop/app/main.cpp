@@ -12,6 +12,7 @@
 #include "desktop/app/splash_window.h"
 #include "desktop/app/startup.h"
 #include "desktop/game/game_window.h"
+#include "desktop/game/journal_retry.h"
 #include "desktop/help/author_window.h"
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
@@ -86,6 +87,9 @@ int main(int argc, char** argv) {
   //    player's data folder otherwise.
   GameFiles files(FilesFolder(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
                               MakePrivateFolders));
+  // Journal lines that meet the journal held by another program wait there and are retried
+  // from the event loop, through the closing fade.
+  JournalRetry journalRetry(files.journal());
   TForm2 form2(files, ProgramGenerator(), AskPlayerName);
   form1.setGameWindow(&form2);
 

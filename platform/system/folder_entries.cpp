@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 // The one place where POSIX file kinds become Windows attribute bits:
@@ -30,6 +32,13 @@ std::uint32_t AttributesFromStat(const struct stat& status, bool writable, bool 
   return FileAttribute::kDevice;
 }
 
+EntryStatus g_status = nullptr;
+
+int StatusAt(int folderFd, const char* name, struct stat* status) {
+  return g_status != nullptr ? g_status(folderFd, name, status, 0)
+                             : ::fstatat(folderFd, name, status, 0);
+}
+
 bool IsHiddenName(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
 std::string LastComponent(const std::string& path) {
@@ -39,7 +48,8 @@ std::string LastComponent(const std::string& path) {
 
 }  // namespace
 
-bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries) {
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries,
+                       const std::function<bool(const std::string& name)>& wanted) {
   DIR* const dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
   const int dirFd = ::dirfd(dir);
@@ -47,8 +57,9 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
   while (const dirent* const entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
+    if (wanted && !wanted(name)) continue;  // its name is all that is read of it
     struct stat status;
-    if (::fstatat(dirFd, entry->d_name, &status, 0) != 0) continue;  // dangling or gone
+    if (StatusAt(dirFd, entry->d_name, &status) != 0) continue;  // dangling or gone
     const bool writable = ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
     entries.push_back({name, AttributesFromStat(status, writable, IsHiddenName(name))});
   }
@@ -56,9 +67,11 @@ bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entr
   return true;
 }
 
+EntryStatus ExchangeEntryStatus(EntryStatus status) { return std::exchange(g_status, status); }
+
 std::optional<std::uint32_t> AttributesOfPath(const std::string& path) {
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  if (StatusAt(AT_FDCWD, path.c_str(), &status) != 0) return std::nullopt;
   const bool writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
   return AttributesFromStat(status, writable, IsHiddenName(LastComponent(path)));
 }

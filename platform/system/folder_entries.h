@@ -2,7 +2,10 @@
 // existence test of its files.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,10 +24,20 @@ struct FolderEntry {
   std::uint32_t attributes = 0;
 };
 
-// Every entry of folder except "." and "..", in the order the system lists them. A symbolic
-// link is listed as what it points to; a dangling one is left out. False when the folder
-// cannot be read.
-bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries);
+// Every entry of folder except "." and ".." whose name wanted accepts (every one when wanted is
+// empty), in the order the system lists them. A symbolic link is listed as what it points to; a
+// dangling one is left out. Only the accepted entries are looked at beyond their names: an entry
+// that hangs when looked at (a network mount that stopped answering) holds up nobody who does not
+// want it. False when the folder cannot be read.
+bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries,
+                       const std::function<bool(const std::string& name)>& wanted = {});
+
+// Every look at what an entry is (fstatat's signature; AT_FDCWD with a path for a path) goes
+// through this call. A test puts in one that records the names, to show which entries were
+// looked at.
+using EntryStatus = int (*)(int folderFd, const char* name, struct stat* status, int flags);
+// Puts status in place of the system's fstatat (nullptr: the system's again); gives the previous.
+EntryStatus ExchangeEntryStatus(EntryStatus status);
 
 // The attribute value of what path names (links followed); nothing when it names nothing or
 // a dangling link.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,29 @@
 namespace {
 
 PositionedRead g_read = nullptr;
+FileLock g_lock = nullptr;
+FileChangeCheck g_changeCheck = nullptr;
+
+bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
+
+// The system calls that change a file, each behind the check.
+ssize_t WriteCall(int fd, const char* data, std::size_t size, std::uint64_t offset) {
+  if (!ChangeAllowed(FileChange::kWrite)) return -1;
+  return ::pwrite(fd, data, size, static_cast<off_t>(offset));
+}
+
+bool CutCall(int fd, std::uint64_t length) {
+  return ChangeAllowed(FileChange::kCut) && ::ftruncate(fd, static_cast<off_t>(length)) == 0;
+}
+
+bool FlushCall(int fd) { return ChangeAllowed(FileChange::kFlush) && ::fsync(fd) == 0; }
+
+// Room for count bytes from offset, the length unchanged; false with errno when refused.
+bool ReserveCall(int fd, std::uint64_t offset, std::uint64_t count) {
+  return ChangeAllowed(FileChange::kReserve) &&
+         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset),
+                     static_cast<off_t>(count)) == 0;
+}
 
 long ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset) {
   for (;;) {
@@ -40,8 +64,7 @@ bool WriteAt(int fd, std::string_view content, std::uint64_t offset, std::size_t
   std::size_t done = 0;
   while (done < content.size()) {
     const std::size_t piece = std::min(blockSize, content.size() - done);
-    const ssize_t count =
-        ::pwrite(fd, content.data() + done, piece, static_cast<off_t>(offset + done));
+    const ssize_t count = WriteCall(fd, content.data() + done, piece, offset + done);
     if (count < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -59,14 +82,27 @@ std::uint64_t SizeOf(int fd) {
              : 0;
 }
 
+enum class Hold {
+  kOurs,     // locked, and path still names it
+  kTheirs,   // another process holds it, or has just put another file under the name
+  kRefused,  // not a regular file, or gone
+};
+
 // Locks fd and confirms that path still names the same regular file.
-bool HoldAsCurrentFile(int fd, const std::string& path, int operation) {
+Hold HoldAsCurrentFile(int fd, const std::string& path, int operation) {
   struct stat held;
-  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
-  if (::flock(fd, operation | LOCK_NB) != 0) return false;
+  if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return Hold::kRefused;
+  const int locked = g_lock != nullptr ? g_lock(fd, operation | LOCK_NB)
+                                       : ::flock(fd, operation | LOCK_NB);
+  // Without a lock service (ENOLCK) the file goes without its lock rather than not at all; every
+  // other refusal means that somebody holds it.
+  if (locked != 0 && errno != ENOLCK) {
+    return errno == EWOULDBLOCK || errno == EINTR ? Hold::kTheirs : Hold::kRefused;
+  }
   struct stat named;
-  if (::stat(path.c_str(), &named) != 0) return false;
-  return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  if (::stat(path.c_str(), &named) != 0) return Hold::kRefused;
+  return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Hold::kOurs
+                                                                    : Hold::kTheirs;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -156,6 +192,40 @@ bool MoveOntoFreeName(const std::string& from, const std::string& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
   return true;
+}
+
+// Where the links under a file's name lead a save; nothing when one of them must not be
+// followed. In a folder that users other than its owner may write (for its group or for all,
+// sticky or not), a link is followed only when it belongs to this user or to the folder's
+// owner, the rule the system itself applies in sticky folders (protected_symlinks). Anybody else
+// could have planted it there, to have this user's save overwrite a file of this user's that
+// the planter cannot write. Links in the folders along the path are left to the system.
+std::optional<std::string> FollowTrustedLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat link;
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    const std::string folder = FolderOf(current);
+    struct stat holder;
+    if (::stat(folder.c_str(), &holder) != 0) return std::nullopt;
+    const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+      return std::nullopt;
+    }
+    // The length lstat gives may be 0 (some file systems) or stale: grow until the answer fits.
+    std::string pointed(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1, '\0');
+    for (;;) {
+      const ssize_t length = ::readlink(current.c_str(), pointed.data(), pointed.size());
+      if (length < 0) return std::nullopt;
+      if (static_cast<std::size_t>(length) < pointed.size()) {
+        pointed.resize(static_cast<std::size_t>(length));
+        break;
+      }
+      pointed.resize(pointed.size() * 2);
+    }
+    current = !pointed.empty() && pointed.front() == '/' ? pointed : folder + "/" + pointed;
+  }
+  return std::nullopt;  // a loop, as the system would say with ELOOP
 }
 
 // --- what a file is besides its bytes ---
@@ -256,10 +326,16 @@ bool CopyPrefix(int from, int to, std::uint64_t count, std::size_t blockSize) {
 
 PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
 
+FileLock ExchangeFileLock(FileLock lock) { return std::exchange(g_lock, lock); }
+
+FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
+  return std::exchange(g_changeCheck, check);
+}
+
 std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (!HoldAsCurrentFile(fd, path, LOCK_SH)) {
+  if (HoldAsCurrentFile(fd, path, LOCK_SH) != Hold::kOurs) {
     ::close(fd);
     return nullptr;
   }
@@ -276,9 +352,51 @@ long LoadingFile::Read(char* buffer, std::size_t size) {
 
 std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
 
-std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
-  std::string target = path;
-  if (char* const real = ::realpath(path.c_str(), nullptr)) {
+bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
+  // The second round runs only where an unnamed file could not be given a name (no /proc).
+  for (const bool unnamed : {true, false}) {
+    Replacement replacement;
+    if (!CreateReplacement(replacement, to, unnamed)) return false;
+    // Flushed before it takes the name: a crash right after must not find it empty.
+    std::vector<char> buffer(blockSize);
+    std::uint64_t done = 0;
+    bool copied = true;
+    for (;;) {
+      const long got = ReadAt(fd_, buffer.data(), buffer.size(), done);
+      if (got == 0) break;
+      if (got < 0 || !WriteAt(replacement.fd,
+                              std::string_view(buffer.data(), static_cast<std::size_t>(got)),
+                              done, blockSize)) {
+        copied = false;
+        break;
+      }
+      done += static_cast<std::uint64_t>(got);
+    }
+    if (!copied || !FlushCall(replacement.fd)) {
+      replacement.Discard();
+      return false;
+    }
+    const bool placed = replacement.path.empty() ? LinkUnnamed(replacement.fd, to)
+                                                 : MoveOntoFreeName(replacement.path, to);
+    if (!placed) {
+      const int error = errno;
+      const bool wasUnnamed = replacement.path.empty();
+      replacement.Discard();
+      if (wasUnnamed && error != EEXIST) continue;
+      return false;
+    }
+    SyncFolder(FolderOf(to));
+    return true;
+  }
+  return false;
+}
+
+std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* heldByOther) {
+  if (heldByOther != nullptr) *heldByOther = false;
+  const auto followed = FollowTrustedLinks(path);
+  if (!followed) return nullptr;
+  std::string target = *followed;
+  if (char* const real = ::realpath(target.c_str(), nullptr)) {
     target = real;
     std::free(real);
   }
@@ -286,8 +404,9 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   // open would.
   const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
+    // Only a name that carries nothing at all is free; a link that leads nowhere is not.
     struct stat status;
-    if (errno == ENOENT && ::lstat(target.c_str(), &status) != 0) {
+    if (errno == ENOENT && ::lstat(path.c_str(), &status) != 0) {
       return std::unique_ptr<SavingFile>(new SavingFile(-1, target));
     }
     return nullptr;
@@ -295,8 +414,13 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path) {
   // A file without its owner's write permission is read-only for everybody, root included, as
   // the read-only attribute is on the system the files come from.
   struct stat status;
-  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0 ||
-      !HoldAsCurrentFile(fd, target, LOCK_EX)) {
+  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  const Hold hold = HoldAsCurrentFile(fd, target, LOCK_EX);
+  if (hold != Hold::kOurs) {
+    if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
     ::close(fd);
     return nullptr;
   }
@@ -342,7 +466,7 @@ SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,
     Replacement replacement;
     if (!CreateReplacement(replacement, target_, unnamed)) return Outcome::kFailed;
     // Flushed before it takes the name: a crash right after must not find it empty.
-    if (!WriteAt(replacement.fd, content, 0, blockSize) || ::fsync(replacement.fd) != 0) {
+    if (!WriteAt(replacement.fd, content, 0, blockSize) || !FlushCall(replacement.fd)) {
       replacement.Discard();
       return Outcome::kFailed;
     }
@@ -379,7 +503,7 @@ SavingFile::ByRename SavingFile::ReplaceByRename(std::uint64_t keep, std::string
     }
     // Flushed before it takes the name: a crash right after the rename must not find it empty.
     if (!CopyPrefix(fd_, replacement.fd, keep, blockSize) ||
-        !WriteAt(replacement.fd, tail, keep, blockSize) || ::fsync(replacement.fd) != 0) {
+        !WriteAt(replacement.fd, tail, keep, blockSize) || !FlushCall(replacement.fd)) {
       replacement.Discard();
       return ByRename::kFailed;
     }
@@ -434,35 +558,74 @@ SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_v
   }
   if (first == newSize && newSize == oldSize) return Outcome::kDone;
 
-  // Room first: a disk that cannot take the new length says so before any byte has changed.
-  if (newSize > oldSize &&
-      ::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(oldSize),
-                  static_cast<off_t>(newSize - oldSize)) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
-    return Outcome::kFailed;
+  // The rewrite starts where the line that holds the first change starts (keep is always a line
+  // start), so that only whole lines ever move.
+  std::uint64_t start = first;
+  {
+    const std::string_view same = tail.substr(0, static_cast<std::size_t>(first - keep));
+    const auto lastBreak = same.find_last_of('\n');
+    start = lastBreak == std::string_view::npos ? keep : keep + lastBreak + 1;
   }
-  // The bytes about to be written over, to put back should a write fail halfway.
-  std::string previous(
-      static_cast<std::size_t>(std::min(oldSize, newSize) - std::min(first, oldSize)), '\0');
+  const std::string_view added = tail.substr(static_cast<std::size_t>(start - keep));
+
+  // Every old byte from there on, to put back should a write, the cut or a flush fail.
+  std::string previous(static_cast<std::size_t>(oldSize - start), '\0');
   for (std::size_t done = 0; done < previous.size();) {
     const long got = ReadAt(fd_, previous.data() + done,
-                            std::min(blockSize, previous.size() - done), first + done);
+                            std::min(blockSize, previous.size() - done), start + done);
     if (got <= 0) return Outcome::kFailed;
     done += static_cast<std::size_t>(got);
   }
-
-  // New bytes from the first that changes; the length is cut only when they all stand, so a
-  // shorter content never leaves a cut file, and added lines never cut the old ones.
-  const bool written =
-      WriteAt(fd_, tail.substr(static_cast<std::size_t>(first - keep)), first, blockSize) &&
-      (newSize >= oldSize || ::ftruncate(fd_, static_cast<off_t>(newSize)) == 0) &&
-      ::fsync(fd_) == 0;
-  if (!written) {
-    (void)WriteAt(fd_, previous, first, blockSize);
-    (void)!::ftruncate(fd_, static_cast<off_t>(oldSize));
-    ::fsync(fd_);
+  const auto restore = [&] {
+    (void)WriteAt(fd_, previous, start, blockSize);
+    (void)CutCall(fd_, oldSize);
+    FlushCall(fd_);
     return Outcome::kFailed;
+  };
+  // Room first: a disk that cannot take what is about to be added says so before any change.
+  const auto reserve = [&](std::uint64_t count) {
+    return ReserveCall(fd_, oldSize, count) ||
+           (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);  // no reservation here
+  };
+
+  // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
+  // and a process killed while writing leaves at most the last new line cut.
+  if (previous.empty()) {
+    if (!reserve(added.size())) return Outcome::kFailed;
+    if (!WriteAt(fd_, added, start, blockSize) || !FlushCall(fd_)) return restore();
+    return Outcome::kDone;
   }
+  // Only lines taken away at the end.
+  if (added.empty()) {
+    if (!CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
+    return Outcome::kDone;
+  }
+
+  // Anything else would write new bytes over old ones not yet read, and a process killed then
+  // would leave old lines lost. So the new lines first go after the old ones, as a copy; only
+  // once that copy stands on the disk are they written at their place, and then the copy is cut
+  // away. At every moment the file holds every old line, in its old form or in the new one (a
+  // line may show twice after a kill, never not at all), and the new lines, complete, after the
+  // old ones: a settings file then gives the new values, never some of each.
+  const bool oldEndsLine =
+      previous.back() == '\n' || (previous.back() == '\r' && added.front() != '\n');
+  const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
+  if (!reserve(lineEnd.size() + added.size())) return Outcome::kFailed;
+  if (!WriteAt(fd_, lineEnd, oldSize, blockSize) ||
+      !WriteAt(fd_, added, oldSize + lineEnd.size(), blockSize) || !FlushCall(fd_)) {
+    return restore();
+  }
+  // At their place in pieces that end with a line, so that between two writes no line is cut.
+  for (std::size_t done = 0; done < added.size();) {
+    std::size_t piece = std::min(blockSize, added.size() - done);
+    if (done + piece < added.size()) {
+      const auto lastBreak = added.substr(done, piece).find_last_of('\n');
+      if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
+    }
+    if (!WriteAt(fd_, added.substr(done, piece), start + done, blockSize)) return restore();
+    done += piece;
+  }
+  if (!FlushCall(fd_) || !CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
   return Outcome::kDone;
 }
 

@@ -13,13 +13,32 @@
 
 // Every open here is a single attempt that never waits; the caller decides about retries.
 // Sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
-// of this program, not other programs that ignore the locks.
+// of this program, not other programs that ignore the locks. Where the file system has no lock
+// service (a network share that answers ENOLCK), a file is used without its lock, as Windows
+// uses files on a share without locking: two copies of the program that write it at the same
+// moment may then lose one of the two writes.
 
 // Every read of a held file goes through this call (pread's signature). A test puts in one that
 // fails, as a failing disk would, to show that what could not be read is never written over.
 using PositionedRead = ssize_t (*)(int fd, void* buffer, std::size_t size, off_t offset);
 // Puts read in place of the system's pread (nullptr: the system's again); gives the previous.
 PositionedRead ExchangePositionedRead(PositionedRead read);
+
+// Every lock goes through this call (flock's signature). A test puts in one that answers as a
+// file system without a lock service does (ENOLCK).
+using FileLock = int (*)(int fd, int operation);
+// Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
+FileLock ExchangeFileLock(FileLock lock);
+
+// Every change that a save makes to a file's bytes or length asks this check first: room
+// reserved, bytes written, length cut, bytes flushed to the disk. When it answers false the call
+// fails with the errno the check set, as on a failing disk. A test puts in one that fails a
+// chosen call, to show that the old content comes back; or every call from a chosen one on,
+// which leaves the file as a process killed at that moment would.
+enum class FileChange { kReserve, kWrite, kCut, kFlush };
+using FileChangeCheck = bool (*)(FileChange change);
+// Puts check in place (nullptr: every change goes ahead); gives the previous one.
+FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check);
 
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
@@ -36,6 +55,10 @@ class LoadingFile {
   void ReadFrom(std::uint64_t offset) { offset_ = offset; }
   // The length of the file as it stands.
   std::uint64_t Size() const;
+  // Puts a copy of the held file's bytes, flushed to the disk, under the name to, unless
+  // something carries that name already (another copy of the program was quicker: false then,
+  // and nothing is left behind). Never replaces anything.
+  bool CopyToFreeName(const std::string& to, std::size_t blockSize);
 
  private:
   explicit LoadingFile(int fd) : fd_(fd) {}
@@ -50,8 +73,11 @@ class LoadingFile {
 // leaves the old content or the new one, never a mixture. Where it would not (no file can be made
 // in the folder, the rename is refused, the file has other links, or the fresh file cannot get
 // the held one's owner, group, mode or extended attributes), the held file itself is rewritten
-// under the lock: from the first byte that changes on, its length cut only afterwards, so that
-// a process killed while adding lines leaves the old lines whole.
+// under the lock, from the line of the first byte that changes on: lines only added at the end
+// are simply written there; otherwise the new lines are first written after the old ones and
+// flushed, then at their place, and the copy is cut away last. A process killed at any moment
+// thus leaves every old line in the file, in its old or its new form (a line may show twice,
+// never not at all), and the new lines, once complete, after all old ones.
 class SavingFile {
  public:
   enum class Outcome {
@@ -61,9 +87,13 @@ class SavingFile {
   };
 
   // Null when the file is held by anybody else, may not be written (by this user, or by anybody:
-  // its owner's write permission is off), or is not a regular file. A symbolic link is followed:
-  // the file it points to gets the new content, the link stays.
-  static std::unique_ptr<SavingFile> Open(const std::string& path);
+  // its owner's write permission is off), or is not a regular file. A symbolic link is followed
+  // (the file it points to gets the new content, the link stays), except, in a folder that
+  // others than its owner may write, a link that neither this user nor the folder's owner made:
+  // such a link gives null, like a file that may not be written.
+  // heldByOther, when given, tells whether the only obstacle was another process: it holds the
+  // file, or has just put another file under the name. That passes; the other refusals do not.
+  static std::unique_ptr<SavingFile> Open(const std::string& path, bool* heldByOther = nullptr);
   ~SavingFile();
   SavingFile(const SavingFile&) = delete;
   SavingFile& operator=(const SavingFile&) = delete;

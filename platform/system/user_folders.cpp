@@ -15,8 +15,13 @@ PathAccess AccessOf(const std::string& path) {
     return errno == ENOENT ? PathAccess::Missing : PathAccess::ReadOnly;
   // access() asks with the real user's rights, which is how the player will meet the path; a
   // folder is only of use when it can also be entered.
-  const int wanted = S_ISDIR(status.st_mode) ? (W_OK | X_OK) : W_OK;
-  return ::access(path.c_str(), wanted) == 0 ? PathAccess::Writable : PathAccess::ReadOnly;
+  if (S_ISDIR(status.st_mode)) {
+    return ::access(path.c_str(), W_OK | X_OK) == 0 ? PathAccess::Writable : PathAccess::ReadOnly;
+  }
+  if (::access(path.c_str(), W_OK) == 0 && (status.st_mode & S_IWUSR) != 0) {
+    return PathAccess::Writable;
+  }
+  return status.st_uid == ::getuid() ? PathAccess::OwnReadOnly : PathAccess::ReadOnly;
 }
 
 std::string EnvironmentValue(const char* name) {

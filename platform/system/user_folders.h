@@ -5,8 +5,11 @@
 #include <string>
 
 // How the player may use a path: Missing when nothing by that name exists; Writable when the
-// real user (not merely the effective one) may write it, and for a folder also enter it.
-enum class PathAccess { Missing, ReadOnly, Writable };
+// real user (not merely the effective one) may write it, and for a folder also enter it; for a
+// file, OwnReadOnly when the player owns it but it may not be written (the player's own choice,
+// which the player can undo), ReadOnly otherwise. A file without its owner's write permission
+// may not be written by anybody, as the file store treats it.
+enum class PathAccess { Missing, ReadOnly, OwnReadOnly, Writable };
 
 PathAccess AccessOf(const std::string& path);
 

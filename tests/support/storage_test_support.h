@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/base/line_list.h"
+#include "platform/system/shared_files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,46 @@ inline std::string VisibleLines(const LineList& lines) {
 }
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
+
+// The changes that saves make to files (shared_files.h), counted for the lifetime of the object;
+// with a plan, one chosen call fails as a failing disk's would, or every call from a chosen one
+// on, which leaves a file as a process killed at that moment would (a kill cannot undo, and the
+// restore's own calls fail too). Calls are numbered from 1.
+struct FileChangePlan {
+  int failing = 0;   // the one call that fails; 0: none
+  int stopping = 0;  // the first of the calls that all fail; 0: none
+};
+
+class FileChangeCalls {
+ public:
+  using Plan = FileChangePlan;
+  explicit FileChangeCalls(Plan plan = {}) {
+    plan_ = plan;
+    made_.clear();
+    previous_ = ExchangeFileChangeCheck(&Check);
+  }
+  ~FileChangeCalls() { ExchangeFileChangeCheck(previous_); }
+  FileChangeCalls(const FileChangeCalls&) = delete;
+  FileChangeCalls& operator=(const FileChangeCalls&) = delete;
+
+  // Every call asked for so far, the failed ones included, in order.
+  const std::vector<FileChange>& made() const { return made_; }
+
+ private:
+  static bool Check(FileChange change) {
+    made_.push_back(change);
+    const int number = static_cast<int>(made_.size());
+    if (number == plan_.failing || (plan_.stopping > 0 && number >= plan_.stopping)) {
+      // A refused reservation means a full disk; anything else, a disk that fails.
+      errno = change == FileChange::kReserve ? ENOSPC : EIO;
+      return false;
+    }
+    return true;
+  }
+  static inline Plan plan_;
+  static inline std::vector<FileChange> made_;
+  FileChangeCheck previous_;
+};
 
 // Who a child runs as. Root ignores permission bits, so every permission case runs its child as
 // an ordinary user; a test run by another user runs the child as itself.
@@ -194,18 +236,33 @@ class ChildProcess {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
   }
-  void Kill() { ::kill(pid_, SIGKILL); }
+  void Kill() {
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+  }
+  // True once the child has ended (it is then waited for); false while it runs.
+  bool Ended() {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done != pid_) return false;
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
   // The exit code, or 128 + the signal that ended the child.
   int Wait() {
+    if (pid_ <= 0) return status_;
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return status_;
   }
 
  private:
   pid_t pid_ = -1;
+  int status_ = -1;
   int input_ = -1;
   int output_ = -1;
 };

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr uid_t kNobody = 65534;
 struct ChildResult {
   int status = -1;
   std::string output;
+  std::string errors;  // what it wrote on stderr
 };
 
 // Runs DATA_FOLDER_CHILD with only the given environment, as nobody or as ourselves.
@@ -42,24 +44,31 @@ ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  int pipeEnds[2];
-  if (::pipe(pipeEnds) != 0) return {};
+  int pipeEnds[2], errorEnds[2];
+  if (::pipe(pipeEnds) != 0 || ::pipe(errorEnds) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::dup2(errorEnds[1], STDERR_FILENO);
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
+    ::close(errorEnds[0]);
+    ::close(errorEnds[1]);
     // Folders are made as the player's umask says; the usual one here.
     ::umask(022);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(pipeEnds[1]);
+  ::close(errorEnds[1]);
   ChildResult result;
   char buffer[512];
   ssize_t got;
+  // Both are a line or two, far below what a pipe holds, so one after the other cannot block.
   while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, got);
+  while ((got = ::read(errorEnds[0], buffer, sizeof buffer)) > 0) result.errors.append(buffer, got);
   ::close(pipeEnds[0]);
+  ::close(errorEnds[0]);
   ::waitpid(pid, &result.status, 0);
   while (!result.output.empty() && result.output.back() == '\n') result.output.pop_back();
   return result;
@@ -111,6 +120,8 @@ TEST_F(FilesFolderAsPlayer, AFolderThatCanKeepTheFilesKeepsThem) {
   } cases[] = {
       {"portable", 0755, kNobody, {}},
       {"locked", 0755, kNobody, {{"Программа.ini", 0444, kNobody}}},
+      {"own files in a shared folder", 01777, 0, {{"Программа.ini", 0444, kNobody},
+                                                  {"История.txt", 0644, kNobody}}},
       {"granted", 0755, 0, {{"Программа.ini", 0644, kNobody}, {"История.txt", 0644, kNobody}}},
   };
   for (const auto& c : cases) {
@@ -158,15 +169,82 @@ TEST_F(FilesFolderAsPlayer, XdgDataHomeNamesTheDataFolder) {
   EXPECT_TRUE(std::filesystem::is_directory(dataHome + "/schetovik"));
 }
 
-TEST_F(FilesFolderAsPlayer, ADataFolderThatCannotBeMadeLeavesTheProgramFolder) {
+// Without a data folder (none can be made, no home, a relative home) the files have no home:
+// the game runs on its defaults, writes nothing, and says why in one line. The installed folder
+// never becomes their home, whoever could write it.
+TEST_F(FilesFolderAsPlayer, WithoutADataFolderNothingIsTheFilesHome) {
   const std::string installed = scratch_ / "installed";
   MakeFolder(installed, 0755, 0);
   const std::string foreignHome = scratch_ / "foreign";
   MakeFolder(foreignHome, 0755, 0);
-  const ChildResult result = AsPlayer(installed, foreignHome);
-  ASSERT_EQ(result.status, 0);
-  EXPECT_EQ(result.output, installed);
+  const struct {
+    const char* what;
+    std::vector<std::string> environment;
+    bool asNobody;
+  } cases[] = {
+      {"a home the player cannot write", {"HOME=" + foreignHome}, true},
+      {"no home but the password database's, which does not exist", {}, true},
+      {"a relative home", {"HOME=home"}, true},
+      {"root with a relative home", {"HOME=home", "XDG_DATA_HOME=data"}, false},
+  };
+  for (const auto& c : cases) {
+    const ChildResult result = RunChild(c.environment, c.asNobody, installed, installed);
+    ASSERT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(result.output, "") << c.what;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << c.what;
+    EXPECT_NE(result.errors.find("defaults"), std::string::npos) << c.what << ": " << result.errors;
+  }
   EXPECT_FALSE(std::filesystem::exists(foreignHome + "/.local"));
+  EXPECT_TRUE(std::filesystem::is_empty(installed));
+}
+
+// Files the player cannot keep where they are (a read-only medium; another player's files in a
+// folder the player may write): the data folder, started from copies of the readable files, so
+// that the stored values and the history carry over. The files where they were stay untouched.
+TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
+  const std::string settings = "seria=2\r\n";
+  const std::string journal = "masha :> 01.01.2024 10:00:00\r\n";
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    uid_t owner;
+  } cases[] = {
+      {"medium", 0555, 0444, 0},
+      {"shared", 0777, 0644, 1234},
+      {"sticky", 01777, 0644, 1234},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/Программа.ini", settings);
+    WriteBytes(folder + "/История.txt", journal);
+    for (const char* name : {"/Программа.ini", "/История.txt"}) {
+      ASSERT_EQ(::chown((folder + name).c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(::chmod((folder + name).c_str(), c.fileMode), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    std::filesystem::remove_all(home_ + "/.local");
+
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, data_) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << c.name;
+    for (const char* name : {"/Программа.ini", "/История.txt"}) {
+      struct stat status;
+      ASSERT_EQ(::stat((data_ + name).c_str(), &status), 0);
+      EXPECT_EQ(status.st_uid, kNobody) << c.name << name;
+    }
+    EXPECT_EQ(ReadBytes(folder + "/Программа.ini"), settings) << c.name;
+    EXPECT_EQ(ReadBytes(folder + "/История.txt"), journal) << c.name;
+
+    // A data folder that holds the files already keeps them.
+    WriteBytes(data_ + "/Программа.ini", "seria=9\r\n");
+    const ChildResult again = AsPlayer(folder, home_);
+    EXPECT_EQ(again.output, data_) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), "seria=9\r\n") << c.name;
+  }
 }
 
 // Looking for the folder, as the results command does, finds the one the game would choose,

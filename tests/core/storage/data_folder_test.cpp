@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr PathAccess kMissing = PathAccess::Missing;
 constexpr PathAccess kReadOnly = PathAccess::ReadOnly;
+constexpr PathAccess kOwnReadOnly = PathAccess::OwnReadOnly;
 constexpr PathAccess kWritable = PathAccess::Writable;
 
 const std::string kProgram = "/opt/игра";
@@ -82,8 +83,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  FilesHome::ProgramFolder},
                       ChoiceCase{"both files there and writable", kWritable, kWritable, kWritable,
                                  FilesHome::ProgramFolder},
-                      ChoiceCase{"read-only settings in a writable folder stay", kWritable,
-                                 kReadOnly, kWritable, FilesHome::ProgramFolder},
+                      ChoiceCase{"the player's read-only settings in a writable folder stay",
+                                 kWritable, kOwnReadOnly, kWritable, FilesHome::ProgramFolder},
+                      ChoiceCase{"the player's read-only journal in a writable folder stays",
+                                 kWritable, kMissing, kOwnReadOnly, FilesHome::ProgramFolder},
+                      ChoiceCase{"another player's settings in a writable folder", kWritable,
+                                 kReadOnly, kWritable, FilesHome::DataFolder},
+                      ChoiceCase{"another player's files in a writable folder", kWritable,
+                                 kReadOnly, kReadOnly, FilesHome::DataFolder},
+                      ChoiceCase{"the player's read-only files in a read-only folder", kReadOnly,
+                                 kOwnReadOnly, kOwnReadOnly, FilesHome::DataFolder},
                       ChoiceCase{"writable files in a read-only folder", kReadOnly, kWritable,
                                  kWritable, FilesHome::ProgramFolder},
                       ChoiceCase{"installed: read-only folder, no files", kReadOnly, kMissing,
@@ -104,33 +113,53 @@ INSTANTIATE_TEST_SUITE_P(
                                  kMissing, kMissing, FilesHome::DataFolder, kProgram + "/"},
                       ChoiceCase{"no installed folder known", kWritable, kMissing, kMissing,
                                  FilesHome::ProgramFolder, ""},
-                      ChoiceCase{"no data folder: the program folder, on what it can read",
-                                 kReadOnly, kMissing, kMissing, FilesHome::ProgramFolder,
-                                 "/usr/games", ""}));
+                      ChoiceCase{"no data folder: the choice is the same", kReadOnly, kMissing,
+                                 kMissing, FilesHome::DataFolder, "/usr/games", ""},
+                      ChoiceCase{"no data folder, the installed folder", kWritable, kWritable,
+                                 kWritable, FilesHome::DataFolder, kProgram, ""}));
 
-// --- the data folder is made when chosen; when it cannot be, the program folder stays ---
+// --- the data folder is made when chosen and started from copies; without one, no home ---
 
-TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosen) {
+TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosenAndStartsItFromCopies) {
+  const std::vector<std::string> copies = {kProgram + "/Программа.ini", kData + "/Программа.ini",
+                                           kProgram + "/История.txt", kData + "/История.txt"};
   const struct {
+    const char* what;
     PathAccess folder;
+    std::string dataFolder;
     bool makes;
-    std::string expected;
-    std::vector<std::string> made;
+    std::string expected;  // empty: no home, the defaults, nothing written
+    std::vector<std::string> made, copied;
+    bool reported;
   } cases[] = {
-      {kWritable, true, kProgram, {}},
-      {kReadOnly, true, kData, {kData}},
-      {kReadOnly, false, kProgram, {kData}},
+      {"program folder", kWritable, kData, true, kProgram, {}, {}, false},
+      {"data folder", kReadOnly, kData, true, kData, {kData}, copies, false},
+      {"data folder cannot be made", kReadOnly, kData, false, "", {kData}, {}, true},
+      {"no data folder", kReadOnly, "", true, "", {}, {}, true},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> made;
-    const std::string folder =
-        FilesFolder(FactsOf(ChoiceCase{"", c.folder, kMissing, kMissing, FilesHome::DataFolder}),
-                    [&](const std::string& path) {
-                      made.push_back(path);
-                      return c.makes;
-                    });
-    EXPECT_EQ(folder, c.expected);
-    EXPECT_EQ(made, c.made);
+    std::vector<std::string> made, copied, reports;
+    ChoiceCase choice{"", c.folder, kMissing, kMissing, FilesHome::DataFolder};
+    choice.dataFolder = c.dataFolder;
+    const std::string folder = FilesFolder(
+        FactsOf(choice),
+        [&](const std::string& path) {
+          made.push_back(path);
+          return c.makes;
+        },
+        [&](const std::string& from, const std::string& to) {
+          copied.push_back(from);
+          copied.push_back(to);
+        },
+        [&](const std::string& why) { reports.push_back(why); });
+    EXPECT_EQ(folder, c.expected) << c.what;
+    EXPECT_EQ(made, c.made) << c.what;
+    EXPECT_EQ(copied, c.copied) << c.what;
+    ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
+    if (c.reported) {
+      EXPECT_NE(reports[0].find(kProgram), std::string::npos) << reports[0];
+      EXPECT_EQ(reports[0].find('\n'), std::string::npos) << "one line: " << reports[0];
+    }
   }
 }
 

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
 namespace {
 
 class JournalTest : public ::testing::Test {
@@ -156,6 +161,117 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailureCase{"LF ends over blocks", LongLfJournal(), 1},
                       ReadFailureCase{"LF ends over blocks", LongLfJournal(), 3}));
 
+// A journal whose lines get CR LF ends at the next arrival, rewritten in place (it has a second
+// name, so a new file under one name would leave the other behind), stopped after each change in
+// turn as a kill at that moment would stop it: every old line is still there at every moment, in
+// its old form or its new one; a line may show twice, never not at all.
+struct StoppedAppendCase {
+  const char* what;
+  std::string journal;
+};
+
+void PrintTo(const StoppedAppendCase& c, std::ostream* out) { *out << c.what; }
+
+class StoppedAppend : public JournalTest,
+                      public ::testing::WithParamInterface<StoppedAppendCase> {};
+
+TEST_P(StoppedAppend, KeepsEveryOldLineAtEveryMoment) {
+  const std::string& old = GetParam().journal;
+  LineList oldLines;
+  WriteBytes(path_, old);
+  ASSERT_TRUE(LoadTextFile(oldLines, path_));
+  const std::string other = folder_ / "second name.txt";
+  ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(AppendJournalLine(path_, "new"));
+    calls = counted.made().size();
+  }
+  LineList expected = oldLines;
+  expected.push_back("new");
+  ASSERT_EQ(ReadBytes(other), CrLfBytes(expected)) << "rewritten in place, under both names";
+
+  for (std::size_t stop = 1; stop <= calls; ++stop) {
+    WriteBytes(path_, old);
+    {
+      FileChangeCalls stopped({0, static_cast<int>(stop)});
+      EXPECT_FALSE(AppendJournalLine(path_, "new"));
+    }
+    LineList now;
+    ASSERT_TRUE(LoadTextFile(now, path_));
+    const std::multiset<std::string> present(now.begin(), now.end());
+    std::size_t missing = 0;
+    for (const std::string& line : oldLines) missing += present.count(line) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0u) << "old lines gone when stopped before call " << stop << " of "
+                           << calls;
+  }
+}
+
+std::string LfLines(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += "an old line " + std::to_string(i) + "\n";
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, StoppedAppend,
+    ::testing::Values(StoppedAppendCase{"LF ends over blocks", LfLines(12000)},
+                      StoppedAppendCase{"CR LF, then LF ends", CrLfBytes({"a", "b"}) + LfLines(9000)},
+                      StoppedAppendCase{"lone CRs, no final break",
+                                        "one\rtwo\r" + LfLines(6000) + "last"}));
+
+// The player's LF journal in a folder the player cannot write, so that the arrival rewrites it
+// in place with CR LF ends; the player's game killed the moment its first line shows the new
+// end, or at a random moment: every old line is still there.
+TEST_F(JournalTest, AppendInPlaceKilledMidwayKeepsEveryOldLine) {
+  const std::string folder = folder_ / "roots";
+  const std::string path = HistoryPath(folder);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string old = LfLines(400000);
+  const std::string firstLine = "an old line 0\r\n";
+  std::mt19937 moments(20250115);
+  int killedMidway = 0;
+  for (int run = 0; run < 6; ++run) {
+    WriteBytes(path, old);
+    if (RunningAsRoot()) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const bool atFirstLine = run % 2 == 0;
+    ChildProcess player({"append-one", path, "arrival"}, /*asNobody=*/true);
+    if (atFirstLine) {
+      // Watches the first line's end until it changes.
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      char head[32];
+      while (!player.Ended()) {
+        const ssize_t got = ::pread(fd, head, firstLine.size(), 0);
+        if (got == static_cast<ssize_t>(firstLine.size()) &&
+            std::string(head, static_cast<std::size_t>(got)) == firstLine) {
+          break;
+        }
+      }
+      ::close(fd);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(moments() % 300000));
+    }
+    player.Kill();
+    const int status = player.Wait();
+    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "the player's game ended with " << status;
+    LineList now;
+    ASSERT_TRUE(LoadTextFile(now, path));
+    if (status == 128 + SIGKILL && now.size() != 400001) ++killedMidway;
+    const std::set<std::string> present(now.begin(), now.end());
+    std::size_t missing = 0;
+    for (int i = 0; i < 400000; ++i) {
+      missing += present.count("an old line " + std::to_string(i)) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(missing, 0u) << "run " << run << (atFirstLine ? ", killed at the first line" : "");
+  }
+  EXPECT_GT(killedMidway, 0) << "no kill landed in the middle of the rewrite";
+}
+
 // A journal too long to be read is neither read nor written over (sparse: costs nothing).
 TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
   WriteBytes(path_, "old\r\n");
@@ -166,6 +282,36 @@ TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
   struct stat status;
   ASSERT_EQ(::stat(path_.c_str(), &status), 0);
   EXPECT_EQ(status.st_size, size);
+}
+
+// A journal past the length that can be loaded, in the written form: an append needs no room
+// in memory, so the line is added; the limit stays for what must be loaded.
+TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
+  {
+    std::string block;
+    while (block.size() < (std::size_t{1} << 20)) block += std::string(62, 'a') + "\r\n";
+    std::ofstream out(path_, std::ios::binary);
+    for (std::uint64_t written = 0; written <= kLargestTextFile; written += block.size()) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    ASSERT_TRUE(out.good()) << "no room for the long journal under /tmp";
+  }
+  struct stat before;
+  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+  ASSERT_GT(static_cast<std::uint64_t>(before.st_size), kLargestTextFile);
+
+  EXPECT_TRUE(AppendJournalLine(path_, "new"));
+  struct stat after;
+  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size + 5);
+  std::ifstream in(path_, std::ios::binary);
+  in.seekg(before.st_size - 2);
+  std::string end(7, '\0');
+  in.read(end.data(), 7);
+  EXPECT_EQ(end, "\r\nnew\r\n");
+  LineList lines = {"mine"};
+  EXPECT_FALSE(LoadTextFile(lines, path_)) << "too long to be loaded";
+  EXPECT_EQ(lines, LineList{"mine"});
 }
 
 TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {

@@ -4,11 +4,16 @@
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
 #include "core/storage/history_journal.h"
+#include "core/storage/key_value_lines.h"
 #include "core/storage/text_file_store.h"
 
 #include "tests/support/storage_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
 
 namespace {
 
@@ -168,6 +173,118 @@ TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   EXPECT_EQ(status.st_size, size);
 }
 
+// The four values as the game reads them from the file as it stands.
+std::vector<std::string> StoredValues(const std::string& path) {
+  LineList lines;
+  if (!LoadTextFile(lines, path)) return {"<unreadable>"};
+  return {ReadSetting(lines, "seria=", "5"), ReadSetting(lines, "strok=", "5"),
+          ReadSetting(lines, "timeri=", "1500"), ReadSetting(lines, "trud=", "3")};
+}
+
+struct StoppedSaveCase {
+  const char* what;
+  std::string old;
+};
+
+void PrintTo(const StoppedSaveCase& c, std::ostream* out) { *out << c.what; }
+
+class StoppedSave : public SettingsFileTest,
+                    public ::testing::WithParamInterface<StoppedSaveCase> {};
+
+// The settings file saved with new values in place (it has a second name), stopped after each
+// change in turn as a kill at that moment would stop it: at every moment the file gives the old
+// values or the new ones, never some of each.
+TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
+  const std::string& old = GetParam().old;
+  const std::string other = folder_ / "second name.ini";
+  WriteBytes(SettingsPath(), old);
+  ASSERT_EQ(::link(SettingsPath().c_str(), other.c_str()), 0);
+  const std::vector<std::string> oldValues = StoredValues(SettingsPath());
+  const std::vector<std::string> newValues = {"7", "8", "900", "6"};
+  ASSERT_NE(oldValues, newValues);
+  const std::string newBytes = SettingsBytes("7", "8", "900", "6");
+  LineList newLines;
+  for (std::size_t start = 0; start < newBytes.size();) {
+    const std::size_t end = newBytes.find("\r\n", start);
+    newLines.push_back(newBytes.substr(start, end - start));
+    start = end + 2;
+  }
+
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(SaveTextFile(newLines, SettingsPath()));
+    calls = counted.made().size();
+  }
+  ASSERT_EQ(ReadBytes(other), newBytes) << "saved in place, under both names";
+  for (std::size_t stop = 1; stop <= calls; ++stop) {
+    WriteBytes(SettingsPath(), old);
+    {
+      FileChangeCalls stopped({0, static_cast<int>(stop)});
+      EXPECT_FALSE(SaveTextFile(newLines, SettingsPath()));
+    }
+    const std::vector<std::string> now = StoredValues(SettingsPath());
+    EXPECT_TRUE(now == oldValues || now == newValues)
+        << "stopped before call " << stop << " of " << calls << ": seria=" << now[0]
+        << " strok=" << now[1] << " timeri=" << now[2] << " trud=" << now[3];
+  }
+}
+
+std::string Notes(int count) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += "; a note of the player's, " + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OldFiles, StoppedSave,
+    ::testing::Values(
+        StoppedSaveCase{"keys between many notes",
+                        "seria=3\r\nstrok=4\r\n" + Notes(4000) + "timeri=700\r\ntrud=5\r\n"},
+        StoppedSaveCase{"notes, then the keys", Notes(30) + "seria=3\nstrok=4\ntimeri=700\ntrud=5\n"},
+        StoppedSaveCase{"the keys alone", "seria=3\r\nstrok=4\r\ntimeri=700\r\ntrud=5\r\n"}));
+
+// The player's settings file in a folder the player cannot write, saved in place with new
+// values by the player's game, killed the moment the file's first line changes or at a random
+// moment: the file gives the old values or the new ones.
+TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
+  const std::string folder = folder_ / "roots";
+  const std::string path = folder + "/Программа.ini";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string old = "seria=3\r\nstrok=4\r\n" + Notes(150000) + "timeri=700\r\ntrud=5\r\n";
+  const std::vector<std::string> oldValues = {"3", "4", "700", "5"};
+  const std::vector<std::string> newValues = {"7", "8", "900", "6"};
+  std::vector<std::string> save = {"save-lines", path};
+  for (const char* line : {"[title]", "", "[section]", "seria=7", "strok=8", "timeri=900", "trud=6"})
+    save.push_back(line);
+  std::mt19937 moments(20250116);
+  for (int run = 0; run < 6; ++run) {
+    WriteBytes(path, old);
+    if (RunningAsRoot()) {
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    ChildProcess player(save, /*asNobody=*/true);
+    if (run % 2 == 0) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      char head[9];
+      while (!player.Ended() && ::pread(fd, head, 9, 0) == 9 &&
+             std::string(head, 9) == "seria=3\r\n") {
+      }
+      ::close(fd);
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(moments() % 200000));
+    }
+    player.Kill();
+    const int status = player.Wait();
+    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "the player's game ended with " << status;
+    const std::vector<std::string> now = StoredValues(path);
+    EXPECT_TRUE(now == oldValues || now == newValues)
+        << "run " << run << ": seria=" << now[0] << " strok=" << now[1] << " timeri=" << now[2]
+        << " trud=" << now[3];
+  }
+}
+
 // A runaway file of millions of short lines: the values come from the last line of each key.
 TEST_F(SettingsFileTest, RebuildOfManyShortLinesTakesEachKeysLastLine) {
   std::string old;
@@ -188,6 +305,28 @@ TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
   settings.RebuildSettingsFile();
   EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+}
+
+// Files without a home (an empty folder): the defaults serve, and nothing is read or written
+// anywhere, neither in the root folder nor in the current one.
+TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
+  const std::vector<std::string> rootNames = {"/Программа.ini", "/История.txt"};
+  for (const std::string& name : rootNames) ASSERT_FALSE(std::filesystem::exists(name)) << name;
+  ScratchFolder current;
+  ASSERT_EQ(::chdir(current.path().c_str()), 0);
+  SettingsFile settings("");
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  EXPECT_EQ(HistoryPath(""), "");
+  EnsureJournalFile(HistoryPath(""));
+  EXPECT_FALSE(AppendJournalLine(HistoryPath(""), "line"));
+  EXPECT_FALSE(SaveTextFile({"line"}, ""));
+  EXPECT_FALSE(CopyTextFile(current / "nothing", ""));
+  EXPECT_TRUE(std::filesystem::is_empty(current.path()));
+  for (const std::string& name : rootNames) {
+    EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    std::filesystem::remove(name);
+  }
 }
 
 // --- "Применить" ---

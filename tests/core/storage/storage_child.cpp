@@ -5,6 +5,7 @@
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
+#include "platform/system/error_mode.h"
 #include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
 
@@ -88,11 +89,15 @@ int main(int argc, char** argv) {
         mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
     return done ? 0 : 1;
   }
+  if (mode == "save-lines") {  // the lines: every argument after the path
+    NoPauses noPauses;
+    ProgramGeneratorOverride quick(noPauses);
+    return SaveTextFile(LineList(argv + 3, argv + argc), path) ? 0 : 1;
+  }
   if (mode == "save-limited" && argc == 4) {
-    // A file size limit makes writes fail the way a full disk does.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, nullptr);
+    // A file size limit makes writes fail the way a full disk does, once the program's own
+    // start-up has told the system not to end the process for it.
+    SetCriticalErrorMode();
     rlimit limit;
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = static_cast<rlim_t>(std::atol(argv[3]));

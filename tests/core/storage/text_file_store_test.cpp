@@ -3,6 +3,7 @@
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
 #include "core/storage/program_paths.h"
+#include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
 
 #include "tests/support/storage_test_support.h"
@@ -126,6 +127,47 @@ TEST(FileIsPresent, IsFalseWhenTheFolderCannotBeEntered) {
   ASSERT_EQ(::chmod(locked.c_str(), RunningAsRoot() ? 0700 : 0000), 0);
   EXPECT_EQ(askAsOrdinaryUser(), "0\n") << "the folder that cannot be entered";
   ::chmod(locked.c_str(), 0755);
+}
+
+// The names of the entries looked at beyond their names (kind, attributes), for the lifetime of
+// the object.
+class LookedAtEntries {
+ public:
+  LookedAtEntries() {
+    names_.clear();
+    previous_ = ExchangeEntryStatus(&Record);
+  }
+  ~LookedAtEntries() { ExchangeEntryStatus(previous_); }
+  LookedAtEntries(const LookedAtEntries&) = delete;
+  LookedAtEntries& operator=(const LookedAtEntries&) = delete;
+  const std::vector<std::string>& names() const { return names_; }
+
+ private:
+  static int Record(int folderFd, const char* name, struct stat* status, int flags) {
+    names_.push_back(std::filesystem::path(name).filename().string());
+    return ::fstatat(folderFd, name, status, flags);
+  }
+  static inline std::vector<std::string> names_;
+  EntryStatus previous_;
+};
+
+// Finding the file reads the folder's names and looks further only at the entry whose name
+// matches: any other might be a network mount that hangs when looked at, and would hang the
+// start and every append.
+TEST(FileIsPresent, LooksAtNoEntryButTheOneNamed) {
+  ScratchFolder folder;
+  WriteBytes(folder / "История.txt", "old\r\n");
+  for (int i = 0; i < 10; ++i) WriteBytes(folder / ("other" + std::to_string(i) + ".txt"), "x");
+  ::mkdir((folder / "mount").c_str(), 0755);
+  ::symlink("/nowhere", (folder / "link.txt").c_str());
+  LookedAtEntries looked;
+  EXPECT_TRUE(FileIsPresent(folder / "история.txt"));
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, folder / "ИСТОРИЯ.TXT"));
+  EXPECT_TRUE(AppendTextLine(folder / "история.txt", "new"));
+  EXPECT_EQ(ReadBytes(folder / "История.txt"), "old\r\nnew\r\n");
+  ASSERT_FALSE(looked.names().empty());
+  for (const std::string& name : looked.names()) EXPECT_EQ(name, "История.txt");
 }
 
 // --- loading and saving ---
@@ -295,6 +337,62 @@ TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   EXPECT_EQ(ReadBytes(path_), "new\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), (std::vector<std::string>{"link.txt", "Файл.txt"}));
 }
+
+// A symbolic link under the file's name, in a folder that other users may write: the player's
+// save follows it only when the link is the player's own or the folder owner's, as the system's
+// protected_symlinks rule has it for sticky folders. A link planted by anybody else would have
+// the player's own program overwrite a file of the player's that the link points to.
+struct PlantedLinkCase {
+  const char* what;
+  uid_t folderOwner;
+  mode_t folderMode;
+  uid_t linkOwner;
+  bool followed;
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.what; }
+
+class PlantedLinkTable : public TextFileStore,
+                         public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLinkTable, IsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give links to other users";
+  const PlantedLinkCase& c = GetParam();
+  constexpr gid_t kTeam = 4321;
+  const std::string home = folder_ / "home";
+  const std::string notes = home + "/notes.txt";
+  ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+  WriteBytes(notes, "the player's notes\n");
+  ASSERT_EQ(::chown(notes.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+
+  const std::string shared = folder_ / "shared";
+  const std::string settings = shared + "/Программа.ini";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(notes.c_str(), settings.c_str()), 0);
+  ASSERT_EQ(::lchown(settings.c_str(), c.linkOwner, kTeam), 0);
+  ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, kTeam), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+  for (const char* step : {"save", "append-one"}) {
+    ChildProcess child({step, settings, "seria=5"}, ChildUser{65534, 65534, {kTeam}});
+    EXPECT_EQ(child.Wait(), c.followed ? 0 : 1) << step;
+  }
+  EXPECT_EQ(ReadBytes(notes), c.followed ? "seria=5\r\nseria=5\r\n" : "the player's notes\n");
+  struct stat status;
+  ASSERT_EQ(::lstat(settings.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PlantedLinkTable,
+    ::testing::Values(
+        PlantedLinkCase{"a team member's link in the team's folder", 0, 02775, 1234, false},
+        PlantedLinkCase{"another user's link in a sticky folder", 0, 01777, 1234, false},
+        PlantedLinkCase{"another user's link in a folder all may write", 0, 0777, 1234, false},
+        PlantedLinkCase{"the player's own link in the team's folder", 0, 02775, 65534, true},
+        PlantedLinkCase{"the folder owner's link in the team's folder", 1234, 02775, 1234, true},
+        PlantedLinkCase{"another user's link where only root writes", 0, 0755, 1234, true}));
 
 // Something that is not a plain file under the name is never replaced, and no attempt can
 // help, so none is paid for: the scripted generator has no draw to give.
@@ -613,6 +711,78 @@ TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
 
+// A file with a second name is saved in place (a new file under one name would leave the other
+// with the old content), here by this process, so that the changes it makes can be made to fail.
+struct InPlaceCase {
+  const char* what;
+  std::string old;
+  LineList lines;  // saved over it
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) { *out << c.what; }
+
+std::string NumberedLines(const char* text, int count, const char* end) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) bytes += text + std::to_string(i) + end;
+  return bytes;
+}
+
+LineList NumberedList(const char* text, int count) {
+  LineList lines;
+  for (int i = 0; i < count; ++i) lines.push_back(text + std::to_string(i));
+  return lines;
+}
+
+class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<InPlaceCase> {
+ protected:
+  void SetUp() override {
+    WriteBytes(path_, GetParam().old);
+    ASSERT_EQ(::link(path_.c_str(), other_.c_str()), 0);
+    ASSERT_EQ(::stat(path_.c_str(), &before_), 0);
+  }
+  // The file is still the one with both names.
+  void ExpectSameFile() {
+    struct stat now;
+    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, before_.st_ino);
+    EXPECT_EQ(now.st_nlink, 2u);
+  }
+  std::string other_ = folder_ / "other.txt";
+  struct stat before_;
+};
+
+// Whichever change fails (room, a write, the cut, a flush), the save reports it and the file
+// holds its old bytes again, no more and no fewer.
+TEST_P(InPlaceSave, FailingAtAnyCallPutsTheOldBytesBack) {
+  const InPlaceCase& c = GetParam();
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(SaveTextFile(c.lines, path_));
+    calls = counted.made().size();
+  }
+  ASSERT_EQ(ReadBytes(other_), CrLfBytes(c.lines)) << "saved in place, under both names";
+  ExpectSameFile();
+  ASSERT_GT(calls, 0u);
+  for (std::size_t failing = 1; failing <= calls; ++failing) {
+    WriteBytes(path_, c.old);
+    FileChangeCalls failed({static_cast<int>(failing), 0});
+    EXPECT_FALSE(SaveTextFile(c.lines, path_)) << "call " << failing;
+    const std::string now = ReadBytes(path_);
+    EXPECT_TRUE(now == c.old) << "failing call " << failing << " of " << calls << " left "
+                              << now.size() << " bytes, not the old " << c.old.size();
+  }
+  ExpectSameFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contents, InPlaceSave,
+    ::testing::Values(
+        InPlaceCase{"shrinking", NumberedLines("old line ", 1000, "\r\n"), {"new", "lines"}},
+        InPlaceCase{"growing over blocks", NumberedLines("old line ", 10, "\n"),
+                    NumberedList("a new and longer line ", 9000)},
+        InPlaceCase{"same length", "old\r\n", {"new"}}));
+
 // Sets a folder's append-only flag (new entries only: none may be removed or replaced) for the
 // lifetime of the object.
 class AppendOnlyFolder {
@@ -726,6 +896,43 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldByAnotherProcess,
                                            HoldCase{"shared", false, false},
                                            HoldCase{"exclusive", true, false},
                                            HoldCase{"exclusive", false, false}));
+
+// A file system without a lock service refuses every lock with ENOLCK, for the lifetime of the
+// object.
+class NoLockService {
+ public:
+  NoLockService() : previous_(ExchangeFileLock(&Refuse)) {}
+  ~NoLockService() { ExchangeFileLock(previous_); }
+  NoLockService(const NoLockService&) = delete;
+  NoLockService& operator=(const NoLockService&) = delete;
+
+ private:
+  static int Refuse(int, int) {
+    errno = ENOLCK;
+    return -1;
+  }
+  FileLock previous_;
+};
+
+// Where no lock can be had at all, the files are used without locks: every step succeeds at its
+// first attempt, without a single pause.
+TEST_F(TextFileStore, FileSystemWithoutLocksIsUsedWithoutThem) {
+  WriteBytes(path_, "old\n");
+  NoLockService noLocks;
+  ScriptedGenerator pauses(std::vector<int>(5 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(lines, LineList{"old"});
+  EXPECT_TRUE(AppendTextLine(path_, "appended"));
+  EXPECT_TRUE(UpdateTextFile(path_, [](LineList& l) { l.push_back("updated"); }));
+  EXPECT_EQ(ReadBytes(path_), "old\r\nappended\r\nupdated\r\n");
+  EXPECT_TRUE(SaveTextFile({"saved"}, path_));
+  EXPECT_TRUE(SaveTextFile({"created"}, folder_ / "new.txt"));
+  EXPECT_EQ(ReadBytes(path_), "saved\r\n");
+  EXPECT_EQ(ReadBytes(folder_ / "new.txt"), "created\r\n");
+  EXPECT_EQ(pauses.consumed(), 0u);
+}
 
 // Ends the other process's hold while the third pause is drawn.
 class ReleasingGenerator final : public RandomGenerator {

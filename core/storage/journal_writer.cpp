@@ -1,0 +1,46 @@
+#include "core/storage/journal_writer.h"
+
+#include "core/base/win1251.h"
+#include "core/storage/history_journal.h"
+
+#include <utility>
+
+JournalWriter::JournalWriter(std::string path) : path_(std::move(path)) {}
+
+JournalWriter::Result JournalWriter::Append(const std::string& line) {
+  const bool waitOutHolds = pending_.empty();
+  pending_.push_back(line);
+  const Result result = WritePending(waitOutHolds);
+  if (result == Result::kWaiting && onWaiting_) onWaiting_();
+  return result;
+}
+
+bool JournalWriter::RetryPending() {
+  if (!pending_.empty()) WritePending(/*waitOutHolds=*/false);
+  return pending_.empty();
+}
+
+JournalWriter::Result JournalWriter::WritePending(bool waitOutHolds) {
+  switch (AppendJournalLines(path_, pending_, waitOutHolds)) {
+    case WriteOutcome::kWritten:
+      pending_.clear();
+      return Result::kWritten;
+    case WriteOutcome::kHeld:
+      return Result::kWaiting;
+    case WriteOutcome::kFailed:
+      break;
+  }
+  // Only a hold passes by itself; any other failure would fail again, as a single line always
+  // has.
+  pending_.clear();
+  return Result::kFailed;
+}
+
+std::vector<std::string> JournalWriter::PendingReport() const {
+  std::vector<std::string> report;
+  for (const std::string& line : pending_) {
+    report.push_back("schetovik: not written to " + path_ +
+                     ", held by another program: " + FromWin1251(line).toStdString());
+  }
+  return report;
+}

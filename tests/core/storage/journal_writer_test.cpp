@@ -1,0 +1,137 @@
+#include "core/storage/journal_writer.h"
+
+#include "core/base/random_generator.h"
+#include "core/base/win1251.h"
+#include "core/storage/history_journal.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class JournalWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(path_, "old\r\n"); }
+
+  // Another process holds the journal until Release.
+  void Hold() {
+    holder_ = std::make_unique<ChildProcess>(std::vector<std::string>{"hold", path_, "exclusive"});
+    ASSERT_EQ(holder_->ReadByte(), 'r');
+  }
+  void Release() {
+    holder_->CloseInput();
+    EXPECT_EQ(holder_->Wait(), 0);
+    holder_.reset();
+  }
+
+  ScratchFolder folder_;
+  std::string path_ = HistoryPath(folder_.path());
+  std::unique_ptr<ChildProcess> holder_;
+};
+
+// The first line waits out the hold as every append does, then waits itself; later lines and
+// retries make one attempt each without a pause, so the window never waits again; once the
+// journal is free the lines go in, in the order of the events.
+TEST_F(JournalWriterTest, LinesOfAHeldJournalWaitAndGoInInOrderOnceItIsFree) {
+  Hold();
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  JournalWriter writer(path_);
+
+  EXPECT_EQ(writer.Append("first"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(pauses.consumed(), 300u) << "the attempts of every append";
+  EXPECT_EQ(writer.Append("second"), JournalWriter::Result::kWaiting);
+  EXPECT_FALSE(writer.RetryPending());
+  EXPECT_FALSE(writer.RetryPending());
+  EXPECT_EQ(pauses.consumed(), 300u) << "no pause behind waiting lines nor in a retry";
+  EXPECT_EQ(writer.pending(), (LineList{"first", "second"}));
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+
+  Release();
+  EXPECT_TRUE(writer.RetryPending());
+  EXPECT_TRUE(writer.pending().empty());
+  EXPECT_EQ(writer.Append("third"), JournalWriter::Result::kWritten);
+  EXPECT_EQ(ReadBytes(path_), "old\r\nfirst\r\nsecond\r\nthird\r\n");
+  EXPECT_TRUE(writer.PendingReport().empty());
+}
+
+// A line that comes while others wait goes in behind them, even when the journal has just
+// become free and no retry has run yet.
+TEST_F(JournalWriterTest, ALineNeverOvertakesOnesThatWait) {
+  Hold();
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  JournalWriter writer(path_);
+  EXPECT_EQ(writer.Append("arrival"), JournalWriter::Result::kWaiting);
+  Release();
+  EXPECT_EQ(writer.Append("   result"), JournalWriter::Result::kWritten);
+  EXPECT_EQ(ReadBytes(path_), "old\r\narrival\r\n   result\r\n");
+}
+
+// Only a hold passes by itself: a journal that cannot take the line for any other reason fails
+// it as a single append always has, and keeps its lines; nothing waits for a retry.
+TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> setUp;
+    bool failWrites;
+  } cases[] = {
+      {"read-only journal", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, false},
+      {"full disk", [](const std::string&) {}, true},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(path_, "old\r\n");
+    c.setUp(path_);
+    ScriptedGenerator pauses(std::vector<int>(300, 0));
+    ProgramGeneratorOverride use(pauses);
+    JournalWriter writer(path_);
+    std::optional<FileChangeCalls> failing;
+    if (c.failWrites) failing.emplace(FileChangePlan{0, 1});
+    EXPECT_EQ(writer.Append("lost"), JournalWriter::Result::kFailed) << c.what;
+    failing.reset();
+    EXPECT_TRUE(writer.pending().empty()) << c.what;
+    EXPECT_TRUE(writer.RetryPending()) << c.what;
+    EXPECT_EQ(ReadBytes(path_), "old\r\n") << c.what;
+    ::chmod(path_.c_str(), 0644);
+  }
+}
+
+// Lines that wait for a hold and then meet another failure are lost with it, not kept forever.
+TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureAreLost) {
+  Hold();
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  JournalWriter writer(path_);
+  EXPECT_EQ(writer.Append("waiting"), JournalWriter::Result::kWaiting);
+  Release();
+  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  EXPECT_TRUE(writer.RetryPending());
+  EXPECT_TRUE(writer.pending().empty());
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+}
+
+// What still waits at the end is told, one line each, with the journal's name and the line.
+TEST_F(JournalWriterTest, PendingReportNamesTheJournalAndEveryWaitingLine) {
+  Hold();
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  JournalWriter writer(path_);
+  writer.Append(Win1251("Маша :> 01.02.2024 09:05:07"));
+  writer.Append(Win1251("   Победа! Всего \"37\""));
+  const std::vector<std::string> report = writer.PendingReport();
+  ASSERT_EQ(report.size(), 2u);
+  const char* const lines[] = {"Маша :> 01.02.2024 09:05:07", "   Победа! Всего \"37\""};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(report[i].find(path_), std::string::npos) << report[i];
+    EXPECT_NE(report[i].find(lines[i]), std::string::npos) << report[i];
+    EXPECT_EQ(report[i].find('\n'), std::string::npos) << report[i];
+  }
+  Release();
+}
+
+}  // namespace

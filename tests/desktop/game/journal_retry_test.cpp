@@ -1,0 +1,98 @@
+#include "desktop/game/journal_retry.h"
+
+#include "core/base/random_generator.h"
+#include "core/storage/history_journal.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <sys/file.h>
+
+namespace {
+
+// Holds the journal as another copy of the program would (a lock of its own open file, which
+// this process's saves meet as they meet another process's), until Release.
+class Holder {
+ public:
+  explicit Holder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~Holder() { Release(); }
+  bool held() const { return held_; }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+class JournalRetryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { WriteBytes(path_, "old\r\n"); }
+  // Runs the event loop until the journal holds bytes, or for at most seconds.
+  bool JournalBecomes(const std::string& bytes, int seconds) {
+    const QDeadlineTimer deadline(seconds * 1000);
+    while (ReadBytes(path_) != bytes && !deadline.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return ReadBytes(path_) == bytes;
+  }
+  ScratchFolder folder_;
+  std::string path_ = HistoryPath(folder_.path());
+  ScriptedGenerator pauses_{std::vector<int>(2 * 300, 0)};
+  ProgramGeneratorOverride use_{pauses_};
+};
+
+// The line that met a held journal is written by the timer, at most every 100 ms, as soon as the
+// journal is free; then the timer rests.
+TEST_F(JournalRetryTest, TimerWritesTheWaitingLineOnceTheJournalIsFree) {
+  Holder holder(path_);
+  ASSERT_TRUE(holder.held());
+  JournalWriter writer(path_);
+  JournalRetry journal(writer);
+  EXPECT_FALSE(journal.timer()->isActive()) << "nothing waits yet";
+  writer.Append("arrival");
+  EXPECT_EQ(writer.pending(), LineList{"arrival"});
+  ASSERT_TRUE(journal.timer()->isActive());
+  EXPECT_GE(journal.timer()->interval(), 100);
+  EXPECT_FALSE(JournalBecomes("old\r\narrival\r\n", 1)) << "written while held";
+  holder.Release();
+  EXPECT_TRUE(JournalBecomes("old\r\narrival\r\n", 3));
+  EXPECT_FALSE(journal.timer()->isActive());
+}
+
+// At the end, a line the journal could not take by then is told, naming the journal.
+TEST_F(JournalRetryTest, FinishReportsWhatStillWaits) {
+  Holder holder(path_);
+  ASSERT_TRUE(holder.held());
+  std::vector<std::string> reported;
+  JournalWriter writer(path_);
+  JournalRetry journal(writer, nullptr, [&](const std::string& line) { reported.push_back(line); });
+  writer.Append("arrival");
+  journal.Finish();
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_NE(reported[0].find(path_), std::string::npos) << reported[0];
+  EXPECT_NE(reported[0].find("arrival"), std::string::npos) << reported[0];
+  EXPECT_FALSE(journal.timer()->isActive());
+
+  // Freed before the end, the journal gets the line from the last attempt, and nothing is told.
+  reported.clear();
+  JournalWriter otherWriter(path_);
+  JournalRetry another(otherWriter, nullptr,
+                       [&](const std::string& line) { reported.push_back(line); });
+  otherWriter.Append("result");
+  holder.Release();
+  another.Finish();
+  EXPECT_TRUE(reported.empty());
+  EXPECT_EQ(ReadBytes(path_), "old\r\nresult\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The game's two files in the situations that used to lose a player's data, played by an
+# ordinary user (nobody, uid 65534) under Xvfb. One case per run:
+#   file-size  a 45 KB journal with LF line ends, the player's own, in a folder the player
+#              cannot write, and a file-size limit of 46 KB: the arrival line cannot be added
+#              (the journal would grow past the limit), yet the game goes on and the journal
+#              keeps every line.
+#   read-only-medium  the game's folder and files read-only for the player (a 0555 folder of
+#              root's with 0444 files, seria=2 stored): the player's data folder starts from
+#              copies of them, the game plays seria=2 and journals there, and the files on the
+#              medium stay as they were.
+#   held-journal  another program holds an exclusive flock on the player's journal for several
+#              seconds from the moment the name is entered: meanwhile the game answers the
+#              keyboard (F1 opens the help), and within 3 s of the release the arrival line is
+#              in the journal, second after the old line.
+#   held-journal-at-exit  the journal stays held until after the game has closed: the game
+#              still ends when its closing fade ends, and says on stderr, in one line naming
+#              the journal, that the arrival line could not be written.
+# Usage: storage_e2e.sh <schetovik> <case>
+source "$(dirname "$0")/e2e_lib.sh"
+
+nobody=65534
+case_name=$2
+
+umask 022
+# nobody must reach the game inside our scratch folder.
+chmod 0755 "$E2E_TMP"
+install_game "$1"
+make_player_home "$nobody"
+
+# start_game_as_nobody [shell commands run before the game, such as a ulimit]
+start_game_as_nobody() {
+  (
+    eval "${1:-:}"
+    exec setpriv --reuid=$nobody --regid=$nobody --clear-groups \
+      env -i HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+      LANG=C.UTF-8 "$GAME_DIR/schetovik"
+  ) >"$E2E_TMP/game.log" 2>&1 &
+  GAME_PID=$!
+}
+
+# enter_name <name>: answers the name prompt.
+enter_name() {
+  local prompt
+  prompt=$(wait_window "Ввод имени" 15)
+  type_text "$prompt" "$1"
+  keys "$prompt" Return
+  wait_window_gone "Ввод имени"
+}
+
+# game_answers: the game window is there and F1 opens the help, which is closed again.
+game_answers() {
+  kill -0 "$GAME_PID" 2>/dev/null || { wait "$GAME_PID" || fail "the game ended with status $?"; }
+  local game help
+  game=$(wait_window "Счетовик")
+  keys "$game" F1
+  help=$(wait_window 'Справка по программе "Счетовик"' 5)
+  click_at "$help" 48 380
+  wait_window_gone 'Справка по программе "Счетовик"'
+}
+
+close_game() {
+  local game
+  game=$(wait_window "Счетовик")
+  keys "$game" alt+F4
+  wait_window_gone "Счетовик"
+  wait_exit 15
+}
+
+# own_files <file>...: the files belong to the player, mode 0644.
+own_files() {
+  chown "$nobody:$nobody" "$@"
+  chmod 0644 "$@"
+}
+
+journal_file=$GAME_DIR/История.txt
+start_xvfb
+
+case $case_name in
+  file-size)
+    limit_kb=46
+    for i in $(seq 3072); do printf 'old line %05d\n' "$i"; done >"$journal_file"
+    [[ $(stat -c %s "$journal_file") -eq 46080 ]] || fail "the journal is not 45 KB"
+    cp "$journal_file" "$E2E_TMP/journal.before"
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    own_files "$journal_file" "$GAME_DIR/Программа.ini"
+    start_game_as_nobody "ulimit -f $limit_kb"
+    enter_name "masha"
+    sleep 1
+    game_answers
+    cmp -s "$journal_file" "$E2E_TMP/journal.before" ||
+      fail "the journal changed: $(wc -l <"$journal_file") lines, $(stat -c %s "$journal_file") bytes"
+    [[ $(stat -c %s "$journal_file") -le $((limit_kb * 1024)) ]] || fail "the journal grew past the limit"
+    close_game
+    ;;
+  read-only-medium)
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251 >"$journal_file"
+    chmod 0444 "$journal_file" "$GAME_DIR/Программа.ini"
+    chmod 0555 "$GAME_DIR"
+    cp -p "$journal_file" "$GAME_DIR/Программа.ini" "$E2E_TMP/"
+    start_game_as_nobody
+    enter_name "masha"
+    GAME_DIR=$home/.local/share/schetovik
+    wait_journal "Masha :> "
+    [[ $(journal | head -n1) == "Маша :> 01.01.2024 10:00:00" ]] ||
+      fail "the data folder's journal did not start from the medium's: $(journal)"
+    [[ $(journal | wc -l) -eq 2 ]] || fail "the data folder's journal: $(journal)"
+    settings | grep -qx "seria=2" || fail "the stored seria=2 did not carry over: $(settings)"
+    [[ $(stat -c %u "$GAME_DIR/Программа.ini") == "$nobody" ]] || fail "the copy is not the player's"
+    cmp -s "$journal_file" "$E2E_TMP/История.txt" || fail "the medium's journal changed"
+    cmp -s "$E2E_TMP/game/Программа.ini" "$E2E_TMP/Программа.ini" ||
+      fail "the medium's settings file changed"
+    game_answers
+    close_game
+    chmod 0755 "$E2E_TMP/game"
+    ;;
+  held-journal | held-journal-at-exit)
+    chown "$nobody:$nobody" "$GAME_DIR"
+    printf 'Old :> 01.01.2024 10:00:00\r\n' >"$journal_file"
+    own_files "$journal_file"
+    start_game_as_nobody
+    prompt=$(wait_window "Ввод имени" 15)
+    type_text "$prompt" "masha"
+    hold_seconds=6
+    [[ $case_name == held-journal-at-exit ]] && hold_seconds=30
+    # The holder is the process that sleeps with the lock on its own open file; ending it
+    # releases the lock.
+    (
+      exec 9<"$journal_file"
+      flock --exclusive 9
+      exec sleep "$hold_seconds"
+    ) >/dev/null 2>&1 &
+    holder=$!
+    sleep 0.3
+    keys "$prompt" Return
+    wait_window_gone "Ввод имени"
+    # The tries of one append (about 1.4 s) have run out by now; the game goes on.
+    sleep 2
+    kill -0 "$holder" 2>/dev/null || fail "the journal was released too early for the test"
+    game_answers
+    [[ $(journal | wc -l) -eq 1 ]] || fail "the journal changed while held: $(journal)"
+    if [[ $case_name == held-journal ]]; then
+      wait "$holder"
+      wait_journal "Masha :> " 3
+      [[ $(journal | sed -n 1p) == "Old :> 01.01.2024 10:00:00" ]] || fail "the old line moved: $(journal)"
+      [[ $(journal | sed -n 2p) == "Masha :> "* ]] || fail "the arrival line is not second: $(journal)"
+      [[ $(journal | wc -l) -eq 2 ]] || fail "the journal: $(journal)"
+      close_game
+    else
+      close_game
+      kill -0 "$holder" 2>/dev/null || fail "the journal was released before the game ended"
+      kill "$holder"
+      wait "$holder" 2>/dev/null || true
+      [[ $(grep -c "История.txt" "$E2E_TMP/game.log") -eq 1 ]] ||
+        fail "no single line on stderr names the journal: $(cat "$E2E_TMP/game.log")"
+      grep "История.txt" "$E2E_TMP/game.log" | grep -q "Masha :> " ||
+        fail "the line on stderr does not hold the arrival line"
+      [[ $(journal | wc -l) -eq 1 ]] || fail "the journal: $(journal)"
+    fi
+    ;;
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+echo "PASS"
