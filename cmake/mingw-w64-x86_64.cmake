@@ -54,8 +54,9 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # Tests (ctest, gtest_discover_tests) run the Windows programs under Wine. Debian's wine64 package
-# installs its loader as /usr/lib/wine/wine64; the wine package adds the /usr/bin/wine wrapper.
-find_program(SCHETOVIK_WINE NAMES wine wine64 wine-stable PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+# puts its loader in /usr/lib/wine, off PATH; the /usr/bin/wine wrapper of the wine package would
+# do too, but it warns about the missing 32-bit Wine on every start.
+find_program(SCHETOVIK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(SCHETOVIK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${SCHETOVIK_WINE}")
 endif()

@@ -130,7 +130,7 @@ if [[ ! -f $src_dir/.complete ]]; then
   } >"$apt_dir/sources.list"
   for file in /etc/apt/sources.list.d/*.sources; do
     [[ -f $file ]] || continue
-    awk -v c="$codename" -v RS= -v ORS='\n\n' '
+    awk -v c="$codename" -v RS= '
       {
         n = split($0, lines, "\n")
         types = ""; suites = ""; keep = ""; enabled = 1
@@ -147,7 +147,7 @@ if [[ ! -f $src_dir/.complete ]]; then
           keep = keep l "\n"
         }
         if (enabled && types ~ /(^|[ \t])deb([ \t]|$)/ && suites != "")
-          printf "Types: deb-src\nSuites:%s\n%s", suites, keep
+          printf "Types: deb-src\nSuites:%s\n%s\n", suites, keep
       }' "$file"
   done >"$apt_dir/private.sources"
   if [[ ! -s $apt_dir/sources.list && ! -s $apt_dir/private.sources ]]; then
