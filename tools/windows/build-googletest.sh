@@ -42,8 +42,7 @@ key=$(
   {
     printf '%s\n' "${cmake_options[@]}"
     echo "googletest $deb_version"
-    # gcc -dumpfullversion says only "12-posix"; the package version names the exact build.
-    echo "$compiler $(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
+    echo "$compiler $("$compiler" -dumpfullversion)"
     grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|EXE_LINKER_FLAGS_INIT) ' "$toolchain"
   } | sha256sum | cut -c1-12
 )

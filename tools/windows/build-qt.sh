@@ -83,7 +83,7 @@ fi
 
 mkdir -p "$cache"
 # One build at a time per cache: two at once would fight over the staging folders and the cores.
-exec 9>"$cache/.lock"
+exec 9>"$cache/.lock-qt"
 flock 9
 if [[ -f $marker ]]; then
   echo "$prefix"
@@ -99,6 +99,8 @@ work=$cache/.build-qt-$qt_version-$key
 stage=$cache/.stage-qt-$qt_version-$key
 trap 'rm -rf "$work" "$stage"' EXIT
 mkdir -p "$work" "$stage"
+# A copy, so that editing the toolchain file during the long build cannot make CMake rerun midway.
+cp "$toolchain" "$work/toolchain.cmake"
 
 # --- Source ------------------------------------------------------------------------------------
 # A private apt configuration with deb-src entries for the archive this machine already uses: the
@@ -187,7 +189,7 @@ log "configuring: ${configure_options[*]}"
 "$work/src/configure" -prefix "$prefix" "${configure_options[@]}" \
   -qt-host-path /usr \
   -- -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
 log "building with $jobs jobs"
 cmake --build . --parallel "$jobs" >&2
