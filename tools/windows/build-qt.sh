@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Builds a static, release, Widgets-only Qt for 64-bit Windows with Debian's MinGW-w64 cross
+# compilers, from Debian's own qt6-base source package, and keeps it in a cache outside the clone:
+#   ${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/qt-<version>-<hash of the options>
+# When that folder already holds a finished install it only prints the path. The install prefix is
+# always the last line on stdout, so other scripts can take it with $(... | tail -n1).
+#
+# An interrupted run leaves nothing half-done under the final name: the build happens in a
+# temporary folder, the install goes to a staging folder and is renamed into place at the end.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
+jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
+
+# Everything but the final path goes to stderr, so that stdout stays clean for callers.
+log() { echo "build-qt: $*" >&2; }
+
+# --- Debian packages ---------------------------------------------------------------------------
+# The POSIX-thread flavour of MinGW-w64: Qt needs std::thread and friends, which the win32 flavour
+# lacks. Host Qt tools (moc, rcc, uic) come from Debian and must be the same Qt version.
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  qt6-base-dev qt6-base-dev-tools
+  cmake ninja-build dpkg-dev perl python3 xz-utils
+)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} > 0)); then
+  log "installing ${missing[*]}"
+  apt-get update >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
+fi
+
+# The target Qt must be exactly the version of the host tools, so we build the source of the
+# very qt6-base-dev that is installed.
+deb_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)
+qt_version=${deb_version%%+*}
+qt_version=${qt_version%%-*}
+
+# --- Configure options -------------------------------------------------------------------------
+# Static and release: one self-contained exe. Only what Widgets, PrintSupport and Test need; the
+# bundled third-party libraries, since MinGW has none of its own. FreeType is bundled so that the
+# offscreen platform plugin exists and tests can run headless under Wine.
+# tabletevent is off because Debian's tarball (dfsg) drops Qt's bundled wintab header. direct2d
+# stays on: without it the windows plugin still uses the DirectWrite font database.
+configure_options=(
+  -release -static -static-runtime -opensource -confirm-license
+  -xplatform win32-g++
+  -device-option CROSS_COMPILE=x86_64-w64-mingw32-
+  -nomake examples -nomake tests
+  -no-opengl -no-dbus -no-icu
+  -no-feature-vulkan -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
+  -no-feature-tabletevent
+  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
+  -no-feature-fontconfig
+)
+compiler=x86_64-w64-mingw32-g++-posix
+compiler_version=$("$compiler" -dumpfullversion)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+# The key changes with anything that changes the result: the options, the Debian source version,
+# the compiler; and the toolchain lines the Qt build uses (compilers, target system).
+key=$(
+  {
+    printf '%s\n' "${configure_options[@]}"
+    echo "qt6-base $deb_version"
+    echo "$compiler $compiler_version"
+    grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|RC_COMPILER) ' "$toolchain"
+  } | sha256sum | cut -c1-12
+)
+prefix=$cache/qt-$qt_version-$key
+marker=$prefix/.schetovik-complete
+
+if [[ -f $marker ]]; then
+  log "already built"
+  echo "$prefix"
+  exit 0
+fi
+
+mkdir -p "$cache"
+# One build at a time per cache: two at once would fight over the staging folders and the cores.
+exec 9>"$cache/.lock-qt"
+flock 9
+if [[ -f $marker ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+# Leftovers of an interrupted run of this very key are useless now (we hold the lock).
+rm -rf "$cache/.build-qt-$qt_version-$key" "$cache/.stage-qt-$qt_version-$key"
+# A folder under the final name without the marker is a broken install from an older script.
+rm -rf "$prefix"
+
+work=$cache/.build-qt-$qt_version-$key
+stage=$cache/.stage-qt-$qt_version-$key
+trap 'rm -rf "$work" "$stage"' EXIT
+mkdir -p "$work" "$stage"
+# A copy, so that editing the toolchain file during the long build cannot make CMake rerun midway.
+cp "$toolchain" "$work/toolchain.cmake"
+
+# --- Source ------------------------------------------------------------------------------------
+# A private apt configuration with deb-src entries for the archive this machine already uses: the
+# machine's own lists and sources stay untouched. The downloads are kept beside the cache so that
+# a second try does not fetch them again.
+src_dir=$cache/src/qt6-base_$deb_version
+if [[ ! -f $src_dir/.complete ]]; then
+  apt_dir=$work/apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
+  . /etc/os-release
+  codename=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
+  # Turn every enabled Debian entry (suite "<codename>" or "<codename>-...") into a deb-src entry,
+  # in both the one-line and the deb822 formats; other vendors' entries are left out.
+  {
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [[ -f $file ]] || continue
+      awk -v c="$codename" '
+        $1 == "deb" {
+          i = 2
+          opts = ""
+          if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
+          if ($(i + 1) == c || index($(i + 1), c "-") == 1) {
+            line = "deb-src" opts
+            for (j = i; j <= NF; j++) line = line " " $j
+            print line
+          }
+        }' "$file"
+    done
+  } >"$apt_dir/sources.list"
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [[ -f $file ]] || continue
+    awk -v c="$codename" -v RS= '
+      {
+        n = split($0, lines, "\n")
+        types = ""; suites = ""; keep = ""; enabled = 1
+        for (k = 1; k <= n; k++) {
+          l = lines[k]
+          if (l ~ /^#/) continue
+          if (l ~ /^Types:/) { types = l; continue }
+          if (l ~ /^Enabled:[ \t]*no/) enabled = 0
+          if (l ~ /^Suites:/) {
+            m = split(l, s, /[ \t]+/)
+            for (q = 2; q <= m; q++) if (s[q] == c || index(s[q], c "-") == 1) suites = suites " " s[q]
+            continue
+          }
+          keep = keep l "\n"
+        }
+        if (enabled && types ~ /(^|[ \t])deb([ \t]|$)/ && suites != "")
+          printf "Types: deb-src\nSuites:%s\n%s\n", suites, keep
+      }' "$file"
+  done >"$apt_dir/private.sources"
+  if [[ ! -s $apt_dir/sources.list && ! -s $apt_dir/private.sources ]]; then
+    log "found no Debian $codename entry in /etc/apt to take the source package from"
+    exit 1
+  fi
+  # The deb822 file goes in the private parts folder, the one-line file is the main list.
+  mv "$apt_dir/private.sources" "$apt_dir/parts/debian-src.sources"
+  apt_private=(
+    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
+    -o "Dir::Etc::SourceParts=$apt_dir/parts"
+    -o "Dir::State::Lists=$apt_dir/lists"
+    -o "Dir::Cache::Archives=$apt_dir/cache/archives"
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+  )
+  log "fetching the source of qt6-base $deb_version"
+  apt-get "${apt_private[@]}" update >&2
+  rm -rf "$src_dir.partial"
+  mkdir -p "$src_dir.partial"
+  (cd "$src_dir.partial" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$deb_version" >&2)
+  rm -rf "$src_dir"
+  mv "$src_dir.partial" "$src_dir"
+  touch "$src_dir/.complete"
+fi
+
+log "unpacking"
+dsc=$(ls "$src_dir"/qt6-base_*.dsc)
+# Debian's patches are applied too: the result is the source of the installed host Qt.
+dpkg-source --no-check -x "$dsc" "$work/src" >&2
+
+# --- Configure, build, install -----------------------------------------------------------------
+# The prefix is the final path (Qt writes it into some files); DESTDIR puts the files in staging.
+mkdir -p "$work/build"
+cd "$work/build"
+start=$SECONDS
+log "configuring: ${configure_options[*]}"
+"$work/src/configure" -prefix "$prefix" "${configure_options[@]}" \
+  -qt-host-path /usr \
+  -- -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
+log "building with $jobs jobs"
+cmake --build . --parallel "$jobs" >&2
+DESTDIR=$stage cmake --install . >&2
+log "built in $((SECONDS - start)) s"
+
+# The marker is written last, after a successful install, and the whole folder appears under its
+# final name in one rename: nobody ever sees a half-installed Qt there.
+touch "$stage$marker"
+mv "$stage$prefix" "$prefix"
+log "installed $(du -sh "$prefix" | cut -f1) in $prefix"
+echo "$prefix"
