@@ -270,8 +270,10 @@ TEST_F(FilesFolderAsPlayer, LookingForTheFolderFindsTheGamesChoiceAndMakesNothin
       {"portable", portable, home_, portable},
       {"installed, no data folder yet", installed, home_, data_},
       {"installed, the data folder made", installed, home_, data_},
-      {"installed, a home the player cannot write", installed, foreignHome, installed},
-      {"installed, a file in the data folder's place", installed, blockedHome, installed},
+      // Where no data folder can be had, the installed folder is never the files' home: the
+      // game runs on its defaults and the lookup finds no folder either.
+      {"installed, a home the player cannot write", installed, foreignHome, ""},
+      {"installed, a file in the data folder's place", installed, blockedHome, ""},
   };
   for (const auto& c : cases) {
     const bool madeBefore = std::filesystem::exists(c.home + "/.local/share/schetovik");
