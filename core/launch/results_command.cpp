@@ -40,6 +40,16 @@ std::string Reason(StreamedRead outcome) {
   return "it cannot be opened or read (held by another copy of the game, or not permitted)";
 }
 
+// The table on out; false, with a line on err, when it cannot be written whole.
+bool WriteTable(const JournalSummary& summary, std::FILE* out, std::FILE* err) {
+  const std::string table = ResultsTable(summary);
+  if (std::fwrite(table.data(), 1, table.size(), out) == table.size() && std::fflush(out) == 0) {
+    return true;
+  }
+  std::fprintf(err, "schetovik: cannot write the table\n");
+  return false;
+}
+
 }  // namespace
 
 std::string ResultsTable(const JournalSummary& summary) {
@@ -68,14 +78,18 @@ int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, st
     std::fprintf(err, "schetovik: cannot read %s: %s\n", full.c_str(), Reason(outcome).c_str());
     return 1;
   }
-  const std::string table = ResultsTable(summary);
-  if (std::fwrite(table.data(), 1, table.size(), out) != table.size() || std::fflush(out) != 0) {
-    std::fprintf(err, "schetovik: cannot write the table\n");
-    return 1;
-  }
+  if (!WriteTable(summary, out, err)) return 1;
   if (summary.unrecognisedLines > 0) {
     std::fprintf(err, "schetovik: %lld line(s) of %s not recognised\n",
                  static_cast<long long>(summary.unrecognisedLines), full.c_str());
   }
   return 0;
+}
+
+int PrintGameResults(const FilesFolderFacts& facts, std::FILE* out, std::FILE* err) {
+  std::string why;
+  const std::string journal = JournalToRead(facts, why);
+  if (!journal.empty()) return PrintResults(journal, false, out, err);
+  std::fprintf(err, "schetovik: %s\n", why.c_str());
+  return WriteTable(JournalSummary{}, out, err) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // terminal or a script, without a display.
 #pragma once
 
+#include "core/storage/data_folder.h"
 #include "core/storage/journal_summary.h"
 
 #include <cstdio>
@@ -18,3 +19,7 @@ std::string ResultsTable(const JournalSummary& summary);
 // file the player named that is missing is a mistake, and gives 1 as well. Lines that were not
 // recognised are counted in a line on err; the table stays as it is.
 int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, std::FILE* err);
+
+// PrintResults of the journal the game would read (JournalToRead). Where the game's files would
+// have no home there is no journal: the table is empty, a line on err says why, and it gives 0.
+int PrintGameResults(const FilesFolderFacts& facts, std::FILE* out, std::FILE* err);

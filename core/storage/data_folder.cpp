@@ -3,6 +3,7 @@
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
+#include "platform/system/folder_entries.h"
 
 #include <cstdio>
 
@@ -94,6 +95,22 @@ std::string FilesFolder(const FilesFolderFacts& facts,
   copyFile(SettingsPathIn(facts.programFolder), SettingsPathIn(facts.dataFolder));
   copyFile(HistoryPath(facts.programFolder), HistoryPath(facts.dataFolder));
   return facts.dataFolder;
+}
+
+std::string JournalToRead(const FilesFolderFacts& facts, std::string& why) {
+  std::string copiedFrom;
+  const std::string folder = FilesFolder(
+      facts, FolderIsOrCouldBeMade,
+      [&facts, &copiedFrom](const std::string& from, const std::string& to) {
+        // The game's copy gives the data folder the program folder's journal, when there is one
+        // and nothing carries the journal's name there yet.
+        if (to == HistoryPath(facts.dataFolder) && !PathNamesAnything(to) && FileIsPresent(from)) {
+          copiedFrom = from;
+        }
+      },
+      [&why](const std::string& reason) { why = reason; });
+  if (folder.empty()) return {};
+  return copiedFrom.empty() ? HistoryPath(folder) : copiedFrom;
 }
 
 FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,

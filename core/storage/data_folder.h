@@ -49,6 +49,12 @@ std::string FilesFolder(const FilesFolderFacts& facts,
                         const std::function<bool(const std::string& folder)>& makeFolder,
                         const CopyToDataFolder& copy = nullptr, const ReportNoHome& report = nullptr);
 
+// The journal that the game, started now, would read, found without making or copying anything:
+// the journal in the folder FilesFolder would give; where the game would first copy the program
+// folder's journal into a data folder that has none (or that it would make), the program
+// folder's journal itself. Empty when the files would have no home; why then says why.
+std::string JournalToRead(const FilesFolderFacts& facts, std::string& why);
+
 // The facts of this process: its executable's folder, the given installed folder, the data
 // folder from the environment, and the player's own rights on paths.
 FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,

@@ -6,7 +6,6 @@
 #include "core/launch/results_command.h"
 #include "core/storage/data_folder.h"
 #include "core/storage/game_files.h"
-#include "core/storage/history_journal.h"
 #include "core/storage/program_paths.h"
 #include "desktop/app/application.h"
 #include "desktop/app/splash_window.h"
@@ -43,13 +42,11 @@ int main(int argc, char** argv) {
   }
   if (const CommandLineRequest request = ReadCommandLine(arguments);
       request.kind == CommandLineRequest::Kind::kResults) {
-    // The journal where the game would keep it, looked for without making a folder.
-    const std::string journal =
-        request.file ? *request.file
-                     : HistoryPath(FilesFolder(
-                           SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
-                           FolderIsOrCouldBeMade));
-    return PrintResults(journal, request.file.has_value(), stdout, stderr);
+    // Without a file, the journal the game would read, looked for without making or copying.
+    return request.file ? PrintResults(*request.file, true, stdout, stderr)
+                        : PrintGameResults(SystemFilesFolderFacts(ProgramFolder(),
+                                                                  SCHETOVIK_INSTALLED_FOLDER),
+                                           stdout, stderr);
   }
   // X11 first, also under a Wayland compositor, unless the player chose a platform.
   RequestX11First();

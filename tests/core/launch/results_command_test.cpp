@@ -5,6 +5,7 @@
 #include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "platform/system/folder_entries.h"
+#include "platform/system/user_folders.h"
 
 #include "tests/support/storage_test_support.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,12 +50,12 @@ struct Printed {
   std::string out, err;
 };
 
-Printed Print(const std::string& path, bool named) {
+Printed RunCommand(const std::function<int(std::FILE* out, std::FILE* err)>& command) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::tmpfile(), &std::fclose);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> err(std::tmpfile(), &std::fclose);
   EXPECT_TRUE(out && err);
   if (!out || !err) return {-1, {}, {}};
-  Printed printed{PrintResults(path, named, out.get(), err.get()), {}, {}};
+  Printed printed{command(out.get(), err.get()), {}, {}};
   for (auto [file, text] : {std::pair{out.get(), &printed.out}, std::pair{err.get(), &printed.err}}) {
     std::fflush(file);
     std::rewind(file);
@@ -62,6 +64,11 @@ Printed Print(const std::string& path, bool named) {
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
   }
   return printed;
+}
+
+Printed Print(const std::string& path, bool named) {
+  return RunCommand(
+      [&](std::FILE* out, std::FILE* err) { return PrintResults(path, named, out, err); });
 }
 
 int Lines(const std::string& text) {
@@ -122,6 +129,28 @@ TEST_F(ResultsCommand, WhatCannotBeReadIsOneLineOnErrorAndStatusOne) {
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(printed.err, "schetovik: cannot read " + path_ + ": not a file\n");
   }
+}
+
+// Without a file, the journal the game would read; where the files would have no home, no
+// journal at all, and why.
+TEST_F(ResultsCommand, WithoutAFileReadsTheGamesJournal) {
+  WriteBytes(path_, ArrivalLine("A", "01.02.2024 10:11:12") + "\r\n");
+  const auto access = [](const std::string& path) { return AccessOf(path); };
+  Printed printed = RunCommand([&](std::FILE* out, std::FILE* err) {
+    return PrintGameResults({folder_.path(), "", "", access}, out, err);
+  });
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.out, std::string(kHeader) + "A\t1\t0\t0\t0.0\t01.02.2024\n");
+  EXPECT_EQ(printed.err, "");
+
+  // The installed folder, and no data folder for the player.
+  printed = RunCommand([&](std::FILE* out, std::FILE* err) {
+    return PrintGameResults({folder_.path(), folder_.path(), "", access}, out, err);
+  });
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.out, kHeader);
+  EXPECT_EQ(Lines(printed.err), 1);
+  EXPECT_NE(printed.err.find("there is no home folder"), std::string::npos) << printed.err;
 }
 
 TEST(ResultsCommandOutput, AnOutputThatCannotBeWrittenIsAFailure) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -247,13 +248,25 @@ TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
   }
 }
 
-// Looking for the folder, as the results command does, finds the one the game would choose,
-// and makes nothing on the way: a data folder not made yet is where the game would make it.
-TEST_F(FilesFolderAsPlayer, LookingForTheFolderFindsTheGamesChoiceAndMakesNothing) {
+// Looking for the journal, as the results command does, finds the one the game would read, and
+// makes and copies nothing on the way: a data folder not made yet is where the game would make
+// it, and a journal the game would copy there is read where it is.
+TEST_F(FilesFolderAsPlayer, LookingForTheJournalFindsTheGamesAndMakesNothing) {
+  const std::string journal = "masha :> 01.01.2024 10:00:00\r\n";
   const std::string portable = scratch_ / "portable";
   MakeFolder(portable, 0755, kNobody);
   const std::string installed = scratch_ / "installed";
   MakeFolder(installed, 0755, 0);
+  // A read-only medium with a journal, which the game copies to the data folder.
+  const std::string medium = scratch_ / "medium";
+  MakeFolder(medium, 0755, 0);
+  WriteBytes(medium + "/История.txt", journal);
+  ASSERT_EQ(::chmod(medium.c_str(), 0555), 0);
+  const std::string mediumHome = scratch_ / "medium-home";
+  MakeFolder(mediumHome, 0700, kNobody);
+  const std::string mediumData = mediumHome + "/.local/share/schetovik";
+  const std::string emptyHome = scratch_ / "empty-home";
+  MakeFolder(emptyHome, 0700, kNobody);
   const std::string foreignHome = scratch_ / "foreign";
   MakeFolder(foreignHome, 0755, 0);
   // A file where the data folder would go: it cannot be made there.
@@ -266,25 +279,44 @@ TEST_F(FilesFolderAsPlayer, LookingForTheFolderFindsTheGamesChoiceAndMakesNothin
   const struct {
     const char* what;
     std::string program, home, expected;
+    std::function<void()> before;  // what the player's folders hold before the look
   } cases[] = {
-      {"portable", portable, home_, portable},
-      {"installed, no data folder yet", installed, home_, data_},
-      {"installed, the data folder made", installed, home_, data_},
+      {"portable", portable, home_, portable + "/История.txt", [] {}},
+      {"installed, no data folder yet", installed, home_, data_ + "/История.txt", [] {}},
+      {"installed, the data folder made", installed, home_, data_ + "/История.txt", [] {}},
+      {"a medium, no data folder yet", medium, mediumHome, medium + "/История.txt", [] {}},
+      {"a medium, its journal copied", medium, mediumHome, mediumData + "/История.txt", [] {}},
+      {"a medium, an empty data folder", medium, emptyHome, medium + "/История.txt",
+       [&] {
+         for (const char* part : {"/.local", "/.local/share", "/.local/share/schetovik"}) {
+           MakeFolder(emptyHome + part, 0700, kNobody);
+         }
+       }},
       // Where no data folder can be had, the installed folder is never the files' home: the
-      // game runs on its defaults and the lookup finds no folder either.
-      {"installed, a home the player cannot write", installed, foreignHome, ""},
-      {"installed, a file in the data folder's place", installed, blockedHome, ""},
+      // game runs on its defaults and the lookup finds no journal either.
+      {"installed, a home the player cannot write", installed, foreignHome, "", [] {}},
+      {"installed, a file in the data folder's place", installed, blockedHome, "", [] {}},
   };
   for (const auto& c : cases) {
-    const bool madeBefore = std::filesystem::exists(c.home + "/.local/share/schetovik");
+    c.before();
+    const std::string data = c.home + "/.local/share/schetovik";
+    const bool madeBefore = std::filesystem::exists(data);
+    const bool journalBefore = std::filesystem::exists(data + "/История.txt");
     const ChildResult found = AsPlayer(c.program, c.home, true);
     ASSERT_EQ(found.status, 0) << c.what;
     EXPECT_EQ(found.output, c.expected) << c.what;
-    EXPECT_EQ(std::filesystem::exists(c.home + "/.local/share/schetovik"), madeBefore) << c.what;
+    EXPECT_EQ(std::filesystem::exists(data), madeBefore) << c.what;
+    EXPECT_EQ(std::filesystem::exists(data + "/История.txt"), journalBefore) << c.what;
+    // The game's own choice: the journal found lies in its folder, or is the one it copies.
     const ChildResult chosen = AsPlayer(c.program, c.home);
     ASSERT_EQ(chosen.status, 0) << c.what;
-    EXPECT_EQ(chosen.output, found.output) << c.what;
+    if (c.expected.empty()) {
+      EXPECT_EQ(chosen.output, "") << c.what;
+    } else {
+      EXPECT_EQ(ReadBytes(chosen.output + "/История.txt"), ReadBytes(c.expected)) << c.what;
+    }
   }
+  EXPECT_EQ(ReadBytes(mediumData + "/История.txt"), journal);
 }
 
 // Root may write the installed folder, yet it is the package's; also when it is named through
