@@ -19,27 +19,6 @@
 
 namespace {
 
-// The lines of the bytes worked out byte by byte, as every reader of the files must see them.
-std::vector<std::string> ExpectedLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      continue;
-    }
-    line.push_back(c == '\0' ? ' ' : c);
-    open = true;
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
-
 // The game's own lines come up often, with values of every kind, between breaks, NULs and
 // random bytes; now and then a line longer than the reader keeps.
 std::string JournalBytes(FuzzedDataProvider& data) {

@@ -16,27 +16,6 @@
 
 namespace {
 
-// How a reader of the bytes must see them, worked out byte by byte.
-LineList ExpectedLines(const std::string& bytes) {
-  LineList lines;
-  std::string line;
-  bool open = false;  // bytes seen since the last line end
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-      continue;
-    }
-    line.push_back(c == '\0' ? ' ' : c);
-    open = true;
-  }
-  if (open) lines.push_back(line);
-  return lines;
-}
-
 // A line as a file can keep it: CR, LF and NUL become blanks.
 std::string Cleaned(std::string line) {
   for (char& c : line) {

@@ -2,6 +2,7 @@
 # Installs, from Debian's own packages, whatever the build, the game and the tests need and this
 # machine lacks. Safe to run again: it does nothing when everything is there.
 set -euo pipefail
+source "$(dirname "$0")/install-missing.sh"
 
 packages=(
   build-essential cmake pkg-config
@@ -25,23 +26,7 @@ packages=(
 # Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
 packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-
-if ((${#missing[@]} > 0)); then
-  echo "Installing: ${missing[*]}"
-  if [[ $(id -u) -ne 0 ]]; then
-    sudo=sudo
-  else
-    sudo=
-  fi
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"
 
 # The stamp tests switch LC_TIME to these; localedef builds each into the locale archive once.
 for locale in fi_FI zh_CN ja_JP; do

@@ -8,23 +8,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tools/install-missing.sh"
+source "$root/tools/windows/cache.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
 log() { echo "build-googletest: $*" >&2; }
 
 packages=(googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   cmake ninja-build)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  log "installing ${missing[*]}"
-  apt-get update >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
-fi
+install_missing "${packages[@]}"
 
 deb_version=$(dpkg-query -W -f='${Version}' googletest)
 version=${deb_version%%-*}
@@ -46,31 +38,7 @@ key=$(
     grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|EXE_LINKER_FLAGS_INIT) ' "$toolchain"
   } | sha256sum | cut -c1-12
 )
-prefix=$cache/googletest-$version-$key
-marker=$prefix/.schetovik-complete
-
-if [[ -f $marker ]]; then
-  log "already built"
-  echo "$prefix"
-  exit 0
-fi
-
-mkdir -p "$cache"
-exec 9>"$cache/.lock-googletest"
-flock 9
-if [[ -f $marker ]]; then
-  echo "$prefix"
-  exit 0
-fi
-
-name=googletest-$version-$key
-work=$cache/.build-$name
-stage=$cache/.stage-$name
-rm -rf "$work" "$stage" "$prefix"
-trap 'rm -rf "$work" "$stage"' EXIT
-mkdir -p "$work" "$stage"
-# A copy, so that editing the toolchain file during a build cannot make CMake rerun midway.
-cp "$toolchain" "$work/toolchain.cmake"
+cache_claim "googletest-$version-$key"
 
 start=$SECONDS
 cmake -S "$source" -B "$work/build" -G Ninja \
@@ -81,8 +49,4 @@ cmake --build "$work/build" --parallel "$jobs" >&2
 DESTDIR=$stage cmake --install "$work/build" >&2
 log "built in $((SECONDS - start)) s"
 
-# The marker last, then one rename: the final folder is either absent or complete.
-touch "$stage$marker"
-mv "$stage$prefix" "$prefix"
-log "installed $(du -sh "$prefix" | cut -f1) in $prefix"
-echo "$prefix"
+cache_publish

@@ -10,6 +10,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tools/install-missing.sh"
+source "$root/tools/windows/cache.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
 
@@ -24,17 +26,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools
   cmake ninja-build dpkg-dev perl python3 xz-utils
 )
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  log "installing ${missing[*]}"
-  apt-get update >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
-fi
+install_missing "${packages[@]}"
 
 # The target Qt must be exactly the version of the host tools, so we build the source of the
 # very qt6-base-dev that is installed.
@@ -72,35 +64,7 @@ key=$(
     grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|RC_COMPILER) ' "$toolchain"
   } | sha256sum | cut -c1-12
 )
-prefix=$cache/qt-$qt_version-$key
-marker=$prefix/.schetovik-complete
-
-if [[ -f $marker ]]; then
-  log "already built"
-  echo "$prefix"
-  exit 0
-fi
-
-mkdir -p "$cache"
-# One build at a time per cache: two at once would fight over the staging folders and the cores.
-exec 9>"$cache/.lock-qt"
-flock 9
-if [[ -f $marker ]]; then
-  echo "$prefix"
-  exit 0
-fi
-
-# Leftovers of an interrupted run of this very key are useless now (we hold the lock).
-rm -rf "$cache/.build-qt-$qt_version-$key" "$cache/.stage-qt-$qt_version-$key"
-# A folder under the final name without the marker is a broken install from an older script.
-rm -rf "$prefix"
-
-work=$cache/.build-qt-$qt_version-$key
-stage=$cache/.stage-qt-$qt_version-$key
-trap 'rm -rf "$work" "$stage"' EXIT
-mkdir -p "$work" "$stage"
-# A copy, so that editing the toolchain file during the long build cannot make CMake rerun midway.
-cp "$toolchain" "$work/toolchain.cmake"
+cache_claim "qt-$qt_version-$key"
 
 # --- Source ------------------------------------------------------------------------------------
 # A private apt configuration with deb-src entries for the archive this machine already uses: the
@@ -198,7 +162,4 @@ log "built in $((SECONDS - start)) s"
 
 # The marker is written last, after a successful install, and the whole folder appears under its
 # final name in one rename: nobody ever sees a half-installed Qt there.
-touch "$stage$marker"
-mv "$stage$prefix" "$prefix"
-log "installed $(du -sh "$prefix" | cut -f1) in $prefix"
-echo "$prefix"
+cache_publish

@@ -7,23 +7,14 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tools/install-missing.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 log() { echo "smoke: $*" >&2; }
 
 # wine64 brings the 64-bit loader and server (in /usr/lib/wine); DejaVu gives the offscreen
 # platform, which reads font files itself, a font with Cyrillic letters.
 packages=(wine64 xvfb fonts-dejavu-core binutils-mingw-w64-x86-64 cmake ninja-build)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-if ((${#missing[@]} > 0)); then
-  log "installing ${missing[*]}"
-  apt-get update >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >&2
-fi
+install_missing "${packages[@]}"
 
 qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
 gtest=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)

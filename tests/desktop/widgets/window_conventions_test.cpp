@@ -64,7 +64,9 @@ TEST_P(EscapeTable, EscInAChildClosesTheDialogOnlyWhenNotIgnored) {
   QTest::keyClick(edit, Qt::Key_Escape);
   EXPECT_EQ(dialog.isVisible(), GetParam().staysOpen);
   QTest::keyClick(edit, Qt::Key_A);
-  if (GetParam().staysOpen) EXPECT_EQ(edit->text(), QStringLiteral("a")) << "other keys pass";
+  if (GetParam().staysOpen) {
+    EXPECT_EQ(edit->text(), QStringLiteral("a")) << "other keys pass";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, EscapeTable,
