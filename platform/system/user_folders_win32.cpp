@@ -2,8 +2,9 @@
 
 #include "platform/system/win32_text.h"
 
-#include <shlobj.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cwchar>
