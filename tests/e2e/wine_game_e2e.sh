@@ -206,8 +206,18 @@ shot series
 [[ -n $painted ]] || fail "no field of 140 cubes within 5 s of F2 (screen in $shots/series.png)"
 echo "140 cubes on the screen ${painted} s after F2"
 
-# The series ends, the field is cleared, the answer panel opens.
-sleep 3
+# The series ends: the field is cleared and the answer panel opens.
+cleared=
+for _ in $(seq 100); do
+  if import -window root -crop "1x1+$((x + 20))+$((y + menu + 20))" -depth 8 txt:- |
+    grep -q '#FFFFFF'; then
+    cleared=1
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $cleared ]] || fail "the field was not cleared within 10 s of the series"
+sleep 0.3
 type_text "$game" "140"
 keys "$game" Return
 wait_journal '   Победа! Всего "140"' 15
@@ -224,7 +234,7 @@ for _ in $(seq 100); do
   level=$(opacity "$back")
   [[ -n $level ]] && levels+=("$level")
   # In the background: a screenshot takes longer than the looks' pace.
-  if ((${#levels[@]} == 3)); then shot fade & fade_shot=$!; fi
+  if ((${#levels[@]} == 3)) && [[ -z ${fade_shot:-} ]]; then shot fade & fade_shot=$!; fi
   sleep 0.1
 done
 wait_exit 10
@@ -259,7 +269,7 @@ journal | grep -Eqx 'Ёжик :> [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}.[0-9]{2}.
   fail "no arrival line for Ёжик in the journal: $(journal)"
 [[ $(journal | wc -l) -eq 2 ]] || fail "the journal holds other lines: $(journal)"
 if [[ $mode == read-only ]]; then
-  [[ $(ls -A "$EXE_DIR" | sort | tr '\n' ' ') == "LICENSE.txt README.txt schetovik.exe Программа.ini " ]] ||
+  [[ $(ls -A "$EXE_DIR" | LC_ALL=C sort | tr '\n' ' ') == "LICENSE.txt README.txt schetovik.exe Программа.ini " ]] ||
     fail "the read-only folder changed: $(ls -A "$EXE_DIR")"
 else
   [[ ! -e $appdata/schetovik ]] || fail "the game used %APPDATA% although its own folder is writable"
