@@ -24,8 +24,8 @@ packages=(
 install_missing "${packages[@]}"
 
 start=$SECONDS
-# Qt and Qt Charts from the cache (each built there once); the Charts script prints Qt's prefix
-# through build-qt.sh itself, so both agree on the Qt they were made with.
+# Qt and Qt Charts from the cache (each built there once); build-qt-charts.sh takes its Qt from
+# build-qt.sh too, so both name the same Qt.
 qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
 charts=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
 log "Qt: $qt"
@@ -97,8 +97,7 @@ printf '\xef\xbb\xbf' >"$readme"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/packaging/windows/README.ru.txt" >>"$readme"
 touch -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)" \
   "$stage/$name" "$stage/$name"/*
-# -X: no Unix owners or extra times; the names are stored in UTF-8 with zip's UTF-8 flag, which
-# Windows' own Explorer and 7-Zip read.
+# -X: no Unix owners or extra times, which Windows has no use for.
 (cd "$stage" && zip -q -X -r "$zip" "$name")
 rm -rf "$stage"
 
