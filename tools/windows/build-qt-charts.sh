@@ -24,7 +24,7 @@ log() { echo "build-qt-charts: $*" >&2; }
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   qt6-base-dev qt6-base-dev-tools
-  cmake ninja-build dpkg-dev xz-utils
+  cmake ninja-build dpkg-dev perl xz-utils
 )
 install_missing "${packages[@]}"
 
