@@ -70,6 +70,16 @@ else
   chown -R "$nobody:$nobody" "$EXE_DIR"
 fi
 
+# --- The display -------------------------------------------------------------------------------
+# A desktop (openbox and xcompmgr), as Windows always has one with its compositor: without a
+# window manager Wine waits 5 s for every window it hides to be confirmed withdrawn (the splash then
+# stays 5 s instead of 3), and without a compositor the closing fade cannot be seen. It is up before
+# Wine's first process, which takes the screen's size from it (a prefix made without a display
+# thinks it 1024 x 768) and the keyboard layout: Russian, so that the name is typed by its Cyrillic
+# keys, as a player types it.
+E2E_DESKTOP=1 start_xvfb
+setxkbmap ru
+
 # --- Wine ----------------------------------------------------------------------------------------
 WINEPREFIX=$home/wine-prefix
 # as_player <command>...: runs the command as the player, with Wine's settings and nothing else
@@ -107,6 +117,9 @@ if [[ -f $cached_prefix/system.reg && -d $cached_prefix/drive_c/windows/system32
   chown -R "$nobody:$nobody" "$WINEPREFIX"
   prefix_kind="a copy of $cached_prefix"
 else
+  # An empty folder of the player's: the server needs it, and wineboot makes the prefix in it.
+  mkdir -m 0700 "$WINEPREFIX"
+  chown "$nobody:$nobody" "$WINEPREFIX"
   prefix_kind="a new one"
 fi
 # -f keeps the server in the foreground of a background job, so its process id is known.
@@ -116,6 +129,8 @@ SERVER_PID=$!
 # services and makes the player's profile.
 as_player timeout 120 "$wine" wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 ||
   fail "wineboot did not finish: $(tail -n5 "$E2E_TMP/wineboot.log")"
+as_player timeout 60 "$wine" rundll32.exe user32.dll,GetDesktopWindow >>"$E2E_TMP/wineboot.log" 2>&1 ||
+  fail "Wine's desktop did not start: $(tail -n5 "$E2E_TMP/wineboot.log")"
 kill -0 "$SERVER_PID" 2>/dev/null || fail "the wineserver did not stay up"
 appdata=$WINEPREFIX/drive_c/users/nobody/AppData/Roaming
 [[ -d $appdata ]] || fail "Wine made no %APPDATA% for the player"
@@ -125,13 +140,6 @@ if [[ $mode == read-only ]]; then
 fi
 
 # --- The game ------------------------------------------------------------------------------------
-# On a desktop (openbox and xcompmgr), as Windows always has one with its compositor: without a
-# window manager Wine waits 5 s for every window it hides to be confirmed withdrawn (the splash then
-# stays 5 s instead of 3), and without a compositor the closing fade cannot be seen.
-E2E_DESKTOP=1 start_xvfb
-# The Russian layout before Wine's first process on this display reads it: the name is typed by
-# its Cyrillic keys, as a player types it.
-setxkbmap ru
 cd "$EXE_DIR"
 launched=$(date +%s.%N)
 start_game as_player "$wine" schetovik.exe
@@ -156,6 +164,8 @@ echo "splash ${sw}x$sh at $sx,$sy after ${splash_after} s, shown for ${splash_sh
 awk -v t="$prompt_after" 'BEGIN { exit !(t >= 2.5 && t <= 5) }' ||
   fail "the name prompt came ${prompt_after} s after the splash, not about 3 s"
 [[ $sw -eq 400 && $sh -eq 300 ]] || fail "the splash is ${sw}x$sh, not 400x300"
+# Centred on the 1280 x 1024 screen.
+((sx >= 438 && sx <= 442 && sy >= 360 && sy <= 364)) || fail "the splash is not centred: $sx,$sy"
 shot prompt
 
 # "ёжик", typed in the Russian layout; the prompt's mask makes the first letter a capital.
