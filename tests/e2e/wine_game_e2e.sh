@@ -126,7 +126,8 @@ fi
 as_player "$wineserver" -f -p >"$E2E_TMP/wineserver.log" 2>&1 &
 SERVER_PID=$!
 # Every Wine process before the game's: a new prefix is made here, a copied one starts its
-# services and makes the player's profile.
+# services and makes the player's profile; then Wine's desktop process, which the game's first
+# window would otherwise wait for (5 s and more).
 as_player timeout 120 "$wine" wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 ||
   fail "wineboot did not finish: $(tail -n5 "$E2E_TMP/wineboot.log")"
 as_player timeout 60 "$wine" rundll32.exe user32.dll,GetDesktopWindow >>"$E2E_TMP/wineboot.log" 2>&1 ||
