@@ -81,7 +81,7 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     std::function<void(const std::string&)> setUp;
     bool failWrites;
   } cases[] = {
-      {"read-only journal", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, false},
+      {"read-only journal", [](const std::string& p) { SetFileMode(p, 0444); }, false},
       {"full disk", [](const std::string&) {}, true},
   };
   for (const auto& c : cases) {
@@ -97,7 +97,7 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     EXPECT_TRUE(writer.pending().empty()) << c.what;
     EXPECT_TRUE(writer.RetryPending()) << c.what;
     EXPECT_EQ(ReadBytes(path_), "old\r\n") << c.what;
-    ::chmod(path_.c_str(), 0644);
+    SetFileMode(path_, 0644);
   }
 }
 
@@ -109,7 +109,7 @@ TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureAreLost) {
   JournalWriter writer(path_);
   EXPECT_EQ(writer.Append("waiting"), JournalWriter::Result::kWaiting);
   Release();
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  ASSERT_TRUE(SetFileMode(path_, 0444));
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
