@@ -1,8 +1,10 @@
 # Cross-builds for 64-bit Windows with Debian's MinGW-w64 (POSIX threads flavour), against the
 # static Qt that tools/windows/build-qt.sh leaves in its cache. Use:
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-#         -DSCHETOVIK_WINDOWS_QT=<prefix printed by build-qt.sh>
-# (or export SCHETOVIK_WINDOWS_QT, and SCHETOVIK_WINDOWS_GTEST for build-googletest.sh's prefix).
+#         -DSCHETOVIK_WINDOWS_QT=<prefix printed by build-qt.sh> \
+#         -DSCHETOVIK_WINDOWS_QT_CHARTS=<prefix printed by build-qt-charts.sh>
+# (or export them, and SCHETOVIK_WINDOWS_GTEST for build-googletest.sh's prefix). Qt Charts is
+# needed by the game only; the smoke test and the Qt Charts build itself go without it.
 # tools/windows/build-qt.sh builds Qt itself with this file too; then no Qt prefix is given.
 
 set(CMAKE_SYSTEM_NAME Windows)
@@ -16,7 +18,7 @@ set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix CACHE FILEPATH "")
 
 # The prefixes may come as cache variables or from the environment. try_compile() projects read
 # this file again with a fresh cache, hence the hand-over list.
-foreach(var SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_GTEST)
+foreach(var SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_QT_CHARTS SCHETOVIK_WINDOWS_GTEST)
   if(NOT ${var} AND DEFINED ENV{${var}})
     set(${var} "$ENV{${var}}")
   endif()
@@ -24,16 +26,25 @@ foreach(var SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_GTEST)
     set(${var} "${${var}}" CACHE PATH "Install prefix of the Windows build from tools/windows")
   endif()
 endforeach()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_GTEST)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES
+  SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_QT_CHARTS SCHETOVIK_WINDOWS_GTEST)
 
 # Libraries and headers only from the MinGW sysroot and our own Windows prefixes, never /usr.
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-foreach(dir IN ITEMS "${SCHETOVIK_WINDOWS_QT}" "${SCHETOVIK_WINDOWS_GTEST}")
+foreach(dir IN ITEMS "${SCHETOVIK_WINDOWS_QT}" "${SCHETOVIK_WINDOWS_QT_CHARTS}"
+    "${SCHETOVIK_WINDOWS_GTEST}")
   if(dir)
     list(APPEND CMAKE_FIND_ROOT_PATH "${dir}")
     list(APPEND CMAKE_PREFIX_PATH "${dir}")
   endif()
 endforeach()
+# Qt Charts lives in a prefix of its own beside Qt. find_package(Qt6 COMPONENTS Charts) looks for
+# a component only beside Qt6Config.cmake and in QT_ADDITIONAL_PACKAGES_PREFIX_PATH, never in
+# CMAKE_PREFIX_PATH; Qt6Charts' own dependencies (Qt6Widgets, ...) are then found in Qt's prefix.
+if(SCHETOVIK_WINDOWS_QT_CHARTS)
+  set(QT_ADDITIONAL_PACKAGES_PREFIX_PATH "${SCHETOVIK_WINDOWS_QT_CHARTS}" CACHE STRING
+    "Additional directories where find(Qt6 ...) components are searched")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

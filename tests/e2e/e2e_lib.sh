@@ -8,8 +8,11 @@ GAME_PID=
 WM_PID=
 CM_PID=
 
+# A test that starts more than the game (a Wine server) defines e2e_cleanup_hook to stop it: it
+# runs after the game is stopped, before the display goes and the scratch folder is removed.
 e2e_cleanup() {
   [[ -n "$GAME_PID" ]] && kill "$GAME_PID" 2>/dev/null || true
+  if declare -F e2e_cleanup_hook >/dev/null; then e2e_cleanup_hook || true; fi
   [[ -n "$CM_PID" ]] && kill "$CM_PID" 2>/dev/null || true
   [[ -n "$WM_PID" ]] && kill "$WM_PID" 2>/dev/null || true
   # Wait for the server to be gone: one that is still shutting down when the next test starts
@@ -138,8 +141,11 @@ write_settings() {
   printf '%s\r\n' "$@" | iconv -f utf-8 -t cp1251 > "$GAME_DIR/Программа.ini"
 }
 
+# start_game [command...]: starts $GAME_DIR/schetovik, or the command given (the Windows build
+# under Wine), in the background with its output in game.log.
 start_game() {
-  "$GAME_DIR/schetovik" >"$E2E_TMP/game.log" 2>&1 &
+  (($# > 0)) || set -- "$GAME_DIR/schetovik"
+  "$@" >"$E2E_TMP/game.log" 2>&1 &
   GAME_PID=$!
 }
 

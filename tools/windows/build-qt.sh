@@ -12,6 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/install-missing.sh"
 source "$root/tools/windows/cache.sh"
+source "$root/tools/windows/debian-source.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
 
@@ -67,77 +68,9 @@ key=$(
 cache_claim "qt-$qt_version-$key"
 
 # --- Source ------------------------------------------------------------------------------------
-# A private apt configuration with deb-src entries for the archive this machine already uses: the
-# machine's own lists and sources stay untouched. The downloads are kept beside the cache so that
-# a second try does not fetch them again.
-src_dir=$cache/src/qt6-base_$deb_version
-if [[ ! -f $src_dir/.complete ]]; then
-  apt_dir=$work/apt
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/parts" "$apt_dir/cache/archives/partial"
-  . /etc/os-release
-  codename=${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}
-  # Turn every enabled Debian entry (suite "<codename>" or "<codename>-...") into a deb-src entry,
-  # in both the one-line and the deb822 formats; other vendors' entries are left out.
-  {
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [[ -f $file ]] || continue
-      awk -v c="$codename" '
-        $1 == "deb" {
-          i = 2
-          opts = ""
-          if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
-          if ($(i + 1) == c || index($(i + 1), c "-") == 1) {
-            line = "deb-src" opts
-            for (j = i; j <= NF; j++) line = line " " $j
-            print line
-          }
-        }' "$file"
-    done
-  } >"$apt_dir/sources.list"
-  for file in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $file ]] || continue
-    awk -v c="$codename" -v RS= '
-      {
-        n = split($0, lines, "\n")
-        types = ""; suites = ""; keep = ""; enabled = 1
-        for (k = 1; k <= n; k++) {
-          l = lines[k]
-          if (l ~ /^#/) continue
-          if (l ~ /^Types:/) { types = l; continue }
-          if (l ~ /^Enabled:[ \t]*no/) enabled = 0
-          if (l ~ /^Suites:/) {
-            m = split(l, s, /[ \t]+/)
-            for (q = 2; q <= m; q++) if (s[q] == c || index(s[q], c "-") == 1) suites = suites " " s[q]
-            continue
-          }
-          keep = keep l "\n"
-        }
-        if (enabled && types ~ /(^|[ \t])deb([ \t]|$)/ && suites != "")
-          printf "Types: deb-src\nSuites:%s\n%s\n", suites, keep
-      }' "$file"
-  done >"$apt_dir/private.sources"
-  if [[ ! -s $apt_dir/sources.list && ! -s $apt_dir/private.sources ]]; then
-    log "found no Debian $codename entry in /etc/apt to take the source package from"
-    exit 1
-  fi
-  # The deb822 file goes in the private parts folder, the one-line file is the main list.
-  mv "$apt_dir/private.sources" "$apt_dir/parts/debian-src.sources"
-  apt_private=(
-    -o "Dir::Etc::SourceList=$apt_dir/sources.list"
-    -o "Dir::Etc::SourceParts=$apt_dir/parts"
-    -o "Dir::State::Lists=$apt_dir/lists"
-    -o "Dir::Cache::Archives=$apt_dir/cache/archives"
-    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-  )
-  log "fetching the source of qt6-base $deb_version"
-  apt-get "${apt_private[@]}" update >&2
-  rm -rf "$src_dir.partial"
-  mkdir -p "$src_dir.partial"
-  (cd "$src_dir.partial" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$deb_version" >&2)
-  rm -rf "$src_dir"
-  mv "$src_dir.partial" "$src_dir"
-  touch "$src_dir/.complete"
-fi
+# Through a private apt configuration, kept in the cache after the first download
+# (tools/windows/debian-source.sh).
+debian_source_fetch qt6-base "$deb_version" "$work/apt"
 
 log "unpacking"
 dsc=$(ls "$src_dir"/qt6-base_*.dsc)

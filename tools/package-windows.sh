@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Makes the Windows package: build-windows/packages/schetovik-<version>-windows-x64.zip, holding a
+# folder schetovik-<version>/ with schetovik.exe (one static, stripped 64-bit GUI program that
+# needs no DLL beside it), the licence and a read-me in Russian. Cross-built here on Debian 12 with
+# MinGW-w64 against the static Qt and Qt Charts that tools/windows/ builds once into its cache
+# (outside the clone). Installs what is missing from Debian first, like the other commands; nothing
+# else is downloaded but Debian's qt6-base and qt6-charts source packages. The zip's path is the
+# last line on stdout.
+#
+# build-windows/ is configured with the tests and benchmarks off, by plain cache variables only:
+# the Windows test layer configures the same folder again with them on, and the two steps must
+# not undo each other beyond those variables.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/tools/install-missing.sh"
+build=$root/build-windows
+log() { echo "package-windows: $*" >&2; }
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip
+)
+install_missing "${packages[@]}"
+
+start=$SECONDS
+# Qt and Qt Charts from the cache (each built there once); the Charts script prints Qt's prefix
+# through build-qt.sh itself, so both agree on the Qt they were made with.
+qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
+charts=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
+log "Qt: $qt"
+log "Qt Charts: $charts"
+
+# Everything the build prints goes to stderr, so that stdout ends with the zip's path alone.
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DSCHETOVIK_WINDOWS_QT="$qt" -DSCHETOVIK_WINDOWS_QT_CHARTS="$charts" \
+  -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF >&2
+build_start=$SECONDS
+cmake --build "$build" --target schetovik --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}" >&2
+log "game built in $((SECONDS - build_start)) s"
+
+# The version is the one project() declares, as CMake read it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[^=]*=//p' "$build/CMakeCache.txt")
+[[ -n $version ]] || { log "no project version in $build/CMakeCache.txt"; exit 1; }
+exe=$build/desktop/app/schetovik.exe
+[[ -f $exe ]] || { log "the build left no $exe"; exit 1; }
+
+# --- Checks of the exe -------------------------------------------------------------------------
+objdump=x86_64-w64-mingw32-objdump
+headers=$("$objdump" -p "$exe")
+# Subsystem 2 is the Windows GUI: no console window opens beside the game.
+subsystem=$(awk '$1 == "Subsystem" { print $2 }' <<<"$headers")
+if [[ $subsystem != 00000002 ]]; then
+  log "schetovik.exe has subsystem $subsystem, not 2 (Windows GUI): it would open a console"
+  exit 1
+fi
+# Only DLLs that every Windows has: MinGW-w64 carries an import library for each of those (and
+# for no other), and API set names (api-ms-win-*, ext-ms-win-*) are mapped to them by the loader.
+# MinGW's runtime (libgcc_s_seh-1, libstdc++-6, libwinpthread-1) or a Qt DLL here would need a
+# file beside the exe.
+imports=$(awk '/DLL Name:/ { print tolower($3) }' <<<"$headers" | sort -u)
+for dll in $imports; do
+  [[ $dll == api-ms-win-* || $dll == ext-ms-win-* ]] && continue
+  if [[ ! -f /usr/x86_64-w64-mingw32/lib/lib${dll%.*}.a ]]; then
+    log "schetovik.exe imports $dll, which is not part of Windows"
+    exit 1
+  fi
+done
+log "imports: $(echo $imports)"
+# The icon of resources/pictures/icon.ico and the version, from packaging/windows/schetovik.rc.in.
+resources=$(x86_64-w64-mingw32-windres --input-format=coff --output-format=rc -i "$exe" 2>/dev/null || true)
+if ! grep -q 'RT_GROUP_ICON' <<<"$resources" || ! grep -q 'VERSIONINFO' <<<"$resources"; then
+  log "schetovik.exe lacks its icon or its version resource"
+  exit 1
+fi
+
+# --- The zip -----------------------------------------------------------------------------------
+name=schetovik-$version
+stage=$build/packages/stage
+zip=$build/packages/$name-windows-x64.zip
+rm -rf "$stage" "$zip"
+mkdir -p "$stage/$name"
+x86_64-w64-mingw32-strip -o "$stage/$name/schetovik.exe" "$exe"
+stripped_size=$(stat -c %s "$stage/$name/schetovik.exe")
+# The licence keeps its plain text; CR LF as for the read-me, so that every editor shows it whole.
+sed 's/$/\r/' "$root/LICENSE" >"$stage/$name/LICENSE.txt"
+# The read-me is kept in UTF-8 in the clone and goes into the zip as UTF-8 with a byte-order mark
+# and CR LF line ends. With that mark every Notepad shows it right (the Notepad of Windows 7 to
+# Windows 10 1809 reads a file without one in the ANSI code page, and Windows-1251 would show right
+# only where the system's code page is Russian); older Notepads join lines that end in LF alone.
+# Its file name is ASCII: Explorer's own zip folders read the names in the OEM code page on many
+# Windows versions, where a Cyrillic name comes out garbled.
+readme=$stage/$name/README.txt
+printf '\xef\xbb\xbf' >"$readme"
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$root/packaging/windows/README.ru.txt" >>"$readme"
+touch -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)" \
+  "$stage/$name" "$stage/$name"/*
+# -X: no Unix owners or extra times; the names are stored in UTF-8 with zip's UTF-8 flag, which
+# Windows' own Explorer and 7-Zip read.
+(cd "$stage" && zip -q -X -r "$zip" "$name")
+rm -rf "$stage"
+
+log "schetovik.exe: $(stat -c %s "$exe") bytes built, $stripped_size stripped;" \
+  "zip: $(stat -c %s "$zip") bytes"
+log "done in $((SECONDS - start)) s"
+echo "$zip"
