@@ -51,7 +51,8 @@ class ScratchFolder {
                   std::to_string(::GetTickCount64()) + "-" + std::to_string(attempt));
       std::error_code error;
       if (std::filesystem::create_directory(folder, error)) {
-        path_ = Utf8Path(folder.generic_path());
+        const std::u8string text = folder.generic_u8string();
+        path_.assign(text.begin(), text.end());
         break;
       }
       if (attempt == 100) throw std::runtime_error("no scratch folder could be made");

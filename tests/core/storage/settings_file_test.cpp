@@ -196,7 +196,7 @@ TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
   const std::string& old = GetParam().old;
   const std::string other = folder_ / "second name.ini";
   WriteBytes(SettingsPath(), old);
-  ASSERT_EQ(::link(SettingsPath().c_str(), other.c_str()), 0);
+  ASSERT_TRUE(MakeHardLink(SettingsPath(), other));
   const std::vector<std::string> oldValues = StoredValues(SettingsPath());
   const std::vector<std::string> newValues = {"7", "8", "900", "6"};
   ASSERT_NE(oldValues, newValues);
