@@ -86,8 +86,11 @@ windows_build=$root/build-windows
 wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver64
 # A prefix of the run's own, made afresh: the tests leave files in its temporary folder, and a
-# prefix shared with other runs (the cache's, smoke.sh's) would share their wineserver too.
+# prefix shared with other runs (the cache's, smoke.sh's) would share their wineserver too. It
+# starts as a copy of the cache's prefix where smoke.sh has made one (half a second, then 4 s to
+# the first program) rather than from nothing (16 s).
 wine_prefix=$windows_build/wine-prefix
+cached_wine_prefix=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/wine-prefix
 wine_server_pid=
 windows_packages() {
   source "$root/tools/install-missing.sh"
@@ -129,6 +132,12 @@ stop_wine() {
 start_wine() {
   wine_environment
   rm -rf "$wine_prefix"
+  if [[ -f $cached_wine_prefix/system.reg ]]; then
+    cp -a "$cached_wine_prefix" "$wine_prefix"
+  else
+    # The server needs the folder; wineboot fills it.
+    mkdir -p "$wine_prefix"
+  fi
   # One persistent server for the whole run: without it every Wine process waits seconds for the
   # last one's server to go. -f keeps it in the foreground of a job, so its end can be waited for.
   "$wine_server" -f -p >/dev/null 2>&1 &
