@@ -10,6 +10,10 @@ std::optional<std::string> PlatformRequest(const char* current) {
 }
 
 void RequestX11First() {
+#ifdef Q_OS_WIN
+  // Windows has one platform, its own; a request for another would stop Qt at start-up.
+  return;
+#endif
   const QByteArray current = qgetenv("QT_QPA_PLATFORM");
   if (const auto request = PlatformRequest(current.isNull() ? nullptr : current.constData())) {
     qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(*request));

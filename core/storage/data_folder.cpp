@@ -45,6 +45,13 @@ void ReportOnStandardError(const std::string& why) {
   std::fprintf(stderr, "schetovik: %s\n", why.c_str());
 }
 
+// Windows' roaming application data where the system has it, the XDG data home elsewhere.
+std::string DataFolderOfSystem() {
+  const std::string roaming = RoamingAppDataFolder();
+  if (!roaming.empty()) return roaming + "/" + kDataFolderName;
+  return DataFolderPath(EnvironmentValue("XDG_DATA_HOME"), HomeFolder());
+}
+
 }  // namespace
 
 std::string DataFolderPath(const std::string& xdgDataHome, const std::string& home) {
@@ -118,7 +125,7 @@ FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
   return FilesFolderFacts{
       programFolder,
       installedFolder.empty() ? std::string() : CanonicalFolder(installedFolder),
-      DataFolderPath(EnvironmentValue("XDG_DATA_HOME"), HomeFolder()),
+      DataFolderOfSystem(),
       [](const std::string& path) { return AccessOf(path); },
   };
 }

@@ -18,6 +18,7 @@
 #include "desktop/results/results_window.h"
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/input_dialog.h"
+#include "platform/system/process_paths.h"
 #include "platform/window/key_state.h"
 #include "resources/pictures.h"
 
@@ -28,6 +29,8 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #ifndef SCHETOVIK_INSTALLED_FOLDER
 #error "SCHETOVIK_INSTALLED_FOLDER is where an install puts the executable"
@@ -35,7 +38,11 @@
 
 int main(int argc, char** argv) {
   // --version, --help and --results are answered before anything needs a display.
-  const std::span<char* const> arguments(argv + 1, argc > 0 ? argc - 1 : 0);
+  std::vector<std::string> argumentTexts = ProgramArguments(argc, argv);
+  std::vector<char*> argumentPointers;
+  for (std::string& text : argumentTexts) argumentPointers.push_back(text.data());
+  const std::span<char* const> arguments(argumentPointers);
+  AttachParentConsole();
   if (const auto reply = CommandLineReply(arguments)) {
     std::fputs(reply->c_str(), stdout);
     return 0;

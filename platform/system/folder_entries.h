@@ -2,8 +2,6 @@
 // existence test of its files.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,7 +18,7 @@ constexpr std::uint32_t kDevice = 0x40;
 }  // namespace FileAttribute
 
 struct FolderEntry {
-  std::string name;  // as stored on disk (UTF-8 on this system)
+  std::string name;  // as stored on disk, in UTF-8
   std::uint32_t attributes = 0;
 };
 
@@ -32,12 +30,16 @@ struct FolderEntry {
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries,
                        const std::function<bool(const std::string& name)>& wanted = {});
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
 // Every look at what an entry is (fstatat's signature; AT_FDCWD with a path for a path) goes
 // through this call. A test puts in one that records the names, to show which entries were
 // looked at.
 using EntryStatus = int (*)(int folderFd, const char* name, struct stat* status, int flags);
 // Puts status in place of the system's fstatat (nullptr: the system's again); gives the previous.
 EntryStatus ExchangeEntryStatus(EntryStatus status);
+#endif
 
 // The attribute value of what path names (links followed); nothing when it names nothing or
 // a dangling link.

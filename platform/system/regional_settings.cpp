@@ -1,8 +1,5 @@
 #include "platform/system/regional_settings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 char TimeSeparatorOfFormat(std::string_view format) {
   constexpr char kColon = ':';
   for (std::size_t i = 0; i + 1 < format.size(); ++i) {
@@ -29,11 +26,25 @@ char TimeSeparatorOfFormat(std::string_view format) {
   return kColon;
 }
 
-char RegionalTimeSeparator() {
-  // The user's LC_TIME as the environment sets it, without touching the process-wide locale.
-  const locale_t locale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return ':';
-  const char separator = TimeSeparatorOfFormat(nl_langinfo_l(T_FMT, locale));
-  freelocale(locale);
-  return separator;
+char TimeSeparatorOfWindowsFormat(std::string_view format) {
+  constexpr char kColon = ':';
+  // Letters inside single quotes are literal text, not hours.
+  bool quoted = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    if (quoted || (c != 'H' && c != 'h')) continue;
+    std::size_t after = i;
+    while (after < format.size() && format[after] == c) ++after;
+    if (after + 1 >= format.size() || format[after + 1] != 'm') return kColon;
+    const auto separator = static_cast<unsigned char>(format[after]);
+    const bool asciiPunctuation =
+        (separator >= 0x21 && separator <= 0x2F) || (separator >= 0x3A && separator <= 0x40) ||
+        (separator >= 0x5B && separator <= 0x60) || (separator >= 0x7B && separator <= 0x7E);
+    return asciiPunctuation && separator != '\'' ? static_cast<char>(separator) : kColon;
+  }
+  return kColon;
 }

@@ -2,8 +2,6 @@
 // saves out; a save keeps everybody out and puts the new content under the name.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,11 +10,16 @@
 #include <utility>
 
 // Every open here is a single attempt that never waits; the caller decides about retries.
-// Sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
+// On Windows a load opens the file sharing reading and writing with others and a save shares
+// nothing, so the system itself keeps saves out of a loaded file and everybody out of a saved
+// one. Elsewhere sharing is emulated with advisory locks (flock) on the file's inode, so it binds every copy
 // of this program, not other programs that ignore the locks. Where the file system has no lock
 // service (a network share that answers ENOLCK), a file is used without its lock, as Windows
 // uses files on a share without locking: two copies of the program that write it at the same
 // moment may then lose one of the two writes.
+
+#ifndef _WIN32
+#include <sys/types.h>
 
 // Every read of a held file goes through this call (pread's signature). A test puts in one that
 // fails, as a failing disk would, to show that what could not be read is never written over.
@@ -29,6 +32,14 @@ PositionedRead ExchangePositionedRead(PositionedRead read);
 using FileLock = int (*)(int fd, int operation);
 // Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
 FileLock ExchangeFileLock(FileLock lock);
+#endif
+
+// The system's own file: a descriptor, or a HANDLE on Windows.
+#ifdef _WIN32
+using NativeFile = void*;
+#else
+using NativeFile = int;
+#endif
 
 // Every change that a save makes to a file's bytes or length asks this check first: room
 // reserved, bytes written, length cut, bytes flushed to the disk. When it answers false the call
@@ -61,8 +72,8 @@ class LoadingFile {
   bool CopyToFreeName(const std::string& to, std::size_t blockSize);
 
  private:
-  explicit LoadingFile(int fd) : fd_(fd) {}
-  int fd_;
+  explicit LoadingFile(NativeFile fd) : fd_(fd) {}
+  NativeFile fd_;
   std::uint64_t offset_ = 0;
 };
 
@@ -99,7 +110,7 @@ class SavingFile {
   SavingFile& operator=(const SavingFile&) = delete;
 
   // False when the name was free: there is nothing to read then.
-  bool existed() const { return fd_ >= 0; }
+  bool existed() const;
   // The next bytes of the held content, up to size; 0 at the end, below 0 on an error.
   long Read(char* buffer, std::size_t size);
   // The next Read starts at this byte.
@@ -118,12 +129,12 @@ class SavingFile {
  private:
   enum class ByRename { kDone, kFailed, kInPlace };
 
-  SavingFile(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+  SavingFile(NativeFile fd, std::string target) : fd_(fd), target_(std::move(target)) {}
   ByRename ReplaceByRename(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
   Outcome ReplaceInPlace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
   Outcome CreateUnderFreeName(std::string_view content, std::size_t blockSize);
 
-  int fd_;              // the held file, or -1 when the name was free
+  NativeFile fd_;       // the held file; -1 (a null HANDLE on Windows) when the name was free
   std::string target_;  // the real path that gets the content
   std::uint64_t offset_ = 0;
 };

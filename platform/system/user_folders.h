@@ -7,7 +7,7 @@
 // How the player may use a path: Missing when nothing by that name exists; Writable when the
 // real user (not merely the effective one) may write it, and for a folder also enter it; for a
 // file, OwnReadOnly when the player owns it but it may not be written (the player's own choice,
-// which the player can undo), ReadOnly otherwise. A file without its owner's write permission
+// which the player can undo; on Windows, the READONLY attribute), ReadOnly otherwise. A file without its owner's write permission
 // may not be written by anybody, as the file store treats it.
 enum class PathAccess { Missing, ReadOnly, OwnReadOnly, Writable };
 
@@ -16,8 +16,13 @@ PathAccess AccessOf(const std::string& path);
 // The value of an environment variable; empty when it is unset.
 std::string EnvironmentValue(const char* name);
 
-// $HOME, or the password database's home of the real user when $HOME is unset or empty.
+// $HOME, or the password database's home of the real user when $HOME is unset or empty. On
+// Windows the user's profile folder.
 std::string HomeFolder();
+
+// Windows' roaming application data folder (%APPDATA%), where programs keep a user's own files;
+// empty on systems that have none (the XDG base directory rules apply there instead).
+std::string RoamingAppDataFolder();
 
 // The canonical form of a folder that need not exist (symbolic links of its existing part
 // resolved); the folder itself when even that fails.

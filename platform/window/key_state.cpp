@@ -4,6 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 bool IsDigitKey(int qtKey) { return qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9; }
@@ -107,6 +111,29 @@ bool PlatformGivesXKeycodes() {
   return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
+#ifdef Q_OS_WIN
+// The virtual-key code of a physical key. Letters and digits keep their Latin codes in the
+// Russian layout too, so the answer does not depend on the layout.
+int VirtualKeyOf(PhysicalKey key) {
+  const int index = static_cast<int>(key);
+  if (key >= PhysicalKey::A && key <= PhysicalKey::Z) return 'A' + index - int(PhysicalKey::A);
+  if (key >= PhysicalKey::Digit0 && key <= PhysicalKey::Digit9) {
+    return '0' + index - int(PhysicalKey::Digit0);
+  }
+  if (IsKeypadDigit(key)) return VK_NUMPAD0 + index - int(PhysicalKey::Keypad0);
+  switch (key) {
+    case PhysicalKey::ShiftLeft:
+      return VK_LSHIFT;
+    case PhysicalKey::ShiftRight:
+      return VK_RSHIFT;
+    case PhysicalKey::Escape:
+      return VK_ESCAPE;
+    default:
+      return 0;
+  }
+}
+#endif
+
 }  // namespace
 
 KeyIdentity IdentifyXKeycode(quint32 keycode, int qtKey) {
@@ -146,7 +173,17 @@ KeyStateTracker::~KeyStateTracker() {
 }
 
 bool KeyStateTracker::IsKeyHeld(PhysicalKey key) const {
-  return key != PhysicalKey::None && held_[static_cast<std::size_t>(key)];
+  if (key == PhysicalKey::None || key >= PhysicalKey::Count) return false;
+  if (held_[static_cast<std::size_t>(key)]) return true;
+#ifdef Q_OS_WIN
+  // The system's own record of the keyboard as our thread has seen it: it also knows a key
+  // that went down before our window had the focus. A keypad digit with Num Lock off comes as
+  // a cursor key and does not count, as above.
+  const int virtualKey = VirtualKeyOf(key);
+  return virtualKey != 0 && (::GetKeyState(virtualKey) & 0x8000) != 0;
+#else
+  return false;
+#endif
 }
 
 void KeyStateTracker::ReleaseAll() { held_.fill(false); }

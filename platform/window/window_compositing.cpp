@@ -39,7 +39,11 @@ xcb_atom_t Atom(xcb_connection_t* connection, const QByteArray& name, bool onlyI
 }  // namespace
 
 bool WindowOpacityIsShown() {
-#if defined(SCHETOVIK_HAVE_XCB)
+#if defined(Q_OS_WIN)
+  // Every top-level window can be layered, and the desktop window manager (always on since
+  // Windows 8) draws it with its opacity.
+  return QGuiApplication::platformName() == QLatin1String("windows");
+#elif defined(SCHETOVIK_HAVE_XCB)
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr) return false;
   // The EWMH way to find a compositing manager: it owns _NET_WM_CM_S<n> for the screens it
@@ -66,7 +70,14 @@ void FlushWindowSystem() {
 }
 
 std::optional<QMargins> WindowFrameExtents(const QWindow& window) {
-#if defined(SCHETOVIK_HAVE_XCB)
+#if defined(Q_OS_WIN)
+  // The system draws the frame itself, from the window's style: Qt knows it as soon as the
+  // native window exists.
+  if (QGuiApplication::platformName() != QLatin1String("windows") || window.handle() == nullptr) {
+    return std::nullopt;
+  }
+  return window.frameMargins();
+#elif defined(SCHETOVIK_HAVE_XCB)
   xcb_connection_t* connection = X11Connection();
   if (connection == nullptr || window.handle() == nullptr) return std::nullopt;
   const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS", true);

@@ -96,6 +96,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"%H::%M", ':'}, FormatCase{"%%H.%M", ':'},
                       FormatCase{"%H%%%M", ':'}));
 
+// The same question put to the form Windows keeps in its regional settings.
+class WindowsTimeSeparatorTable : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(WindowsTimeSeparatorTable, IsOneAsciiPunctuationCharacterOrTheColon) {
+  EXPECT_EQ(TimeSeparatorOfWindowsFormat(GetParam().format), GetParam().separator);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, WindowsTimeSeparatorTable,
+    ::testing::Values(FormatCase{"HH:mm:ss", ':'}, FormatCase{"H.mm.ss", '.'},  // fi-FI
+                      FormatCase{"tt h:mm:ss", ':'}, FormatCase{"h-mm tt", '-'},
+                      FormatCase{"hh/mm", '/'}, FormatCase{"", ':'}, FormatCase{"tt", ':'},
+                      FormatCase{"HH'h'mm", ':'},                    // a quoted letter
+                      FormatCase{"'Uhr 'HH.mm", '.'},                // hours only after the quote
+                      FormatCase{"HH mm", ':'}, FormatCase{"HHmm", ':'},
+                      FormatCase{"HH::mm", ':'}, FormatCase{"HH", ':'},
+                      FormatCase{"Hæ¶mmå", ':'}));  // a character of three bytes
+
 // The stamp's zone and separator are set through TZ and LC_ALL, which only POSIX systems read
 // (Windows takes both from its own settings).
 #ifndef _WIN32

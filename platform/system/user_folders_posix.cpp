@@ -77,3 +77,5 @@ bool FolderIsOrCouldBeMade(const std::string& folder) {
     part = slash == 0 ? std::string("/") : part.substr(0, slash);
   }
 }
+
+std::string RoamingAppDataFolder() { return {}; }

@@ -1,5 +1,7 @@
 #include "platform/system/shared_files.h"
 
+#include "platform/system/in_place_rewrite.h"
+
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/file.h>
@@ -322,6 +324,29 @@ bool CopyPrefix(int from, int to, std::uint64_t count, std::size_t blockSize) {
   return true;
 }
 
+// The held file as the in-place rewrite sees it.
+class HeldDescriptor final : public HeldFileAccess {
+ public:
+  explicit HeldDescriptor(int fd) : fd_(fd) {}
+  std::uint64_t Size() override { return SizeOf(fd_); }
+  long ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    return ::ReadAt(fd_, buffer, size, offset);
+  }
+  bool WriteAt(std::string_view bytes, std::uint64_t offset, std::size_t blockSize) override {
+    return ::WriteAt(fd_, bytes, offset, blockSize);
+  }
+  bool Cut(std::uint64_t length) override { return CutCall(fd_, length); }
+  bool Flush() override { return FlushCall(fd_); }
+  bool Reserve(std::uint64_t offset, std::uint64_t count) override {
+    // Any refusal but a full disk, a quota or the size limit means no reservation here.
+    return ReserveCall(fd_, offset, count) ||
+           (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
@@ -426,6 +451,8 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* held
   }
   return std::unique_ptr<SavingFile>(new SavingFile(fd, target));
 }
+
+bool SavingFile::existed() const { return fd_ >= 0; }
 
 SavingFile::~SavingFile() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock, after the new content already stands
@@ -537,96 +564,8 @@ SavingFile::ByRename SavingFile::ReplaceByRename(std::uint64_t keep, std::string
 
 SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
                                                std::size_t blockSize) {
-  const std::uint64_t oldSize = Size();
-  const std::uint64_t newSize = keep + tail.size();
-  if (keep > oldSize) return Outcome::kFailed;
-
-  // The first byte that changes: the bytes of tail that the file already holds stay untouched.
-  std::uint64_t first = keep;
-  {
-    std::vector<char> buffer(blockSize);
-    while (first < std::min(oldSize, newSize)) {
-      const std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(blockSize, std::min(oldSize, newSize) - first));
-      const long got = ReadAt(fd_, buffer.data(), want, first);
-      if (got <= 0) return Outcome::kFailed;
-      const char* const expected = tail.data() + (first - keep);
-      const auto differ = std::mismatch(buffer.data(), buffer.data() + got, expected);
-      first += static_cast<std::uint64_t>(differ.first - buffer.data());
-      if (differ.first != buffer.data() + got) break;
-    }
-  }
-  if (first == newSize && newSize == oldSize) return Outcome::kDone;
-
-  // The rewrite starts where the line that holds the first change starts (keep is always a line
-  // start), so that only whole lines ever move.
-  std::uint64_t start = first;
-  {
-    const std::string_view same = tail.substr(0, static_cast<std::size_t>(first - keep));
-    const auto lastBreak = same.find_last_of('\n');
-    start = lastBreak == std::string_view::npos ? keep : keep + lastBreak + 1;
-  }
-  const std::string_view added = tail.substr(static_cast<std::size_t>(start - keep));
-
-  // Every old byte from there on, to put back should a write, the cut or a flush fail.
-  std::string previous(static_cast<std::size_t>(oldSize - start), '\0');
-  for (std::size_t done = 0; done < previous.size();) {
-    const long got = ReadAt(fd_, previous.data() + done,
-                            std::min(blockSize, previous.size() - done), start + done);
-    if (got <= 0) return Outcome::kFailed;
-    done += static_cast<std::size_t>(got);
-  }
-  const auto restore = [&] {
-    (void)WriteAt(fd_, previous, start, blockSize);
-    (void)CutCall(fd_, oldSize);
-    FlushCall(fd_);
-    return Outcome::kFailed;
-  };
-  // Room first: a disk that cannot take what is about to be added says so before any change.
-  const auto reserve = [&](std::uint64_t count) {
-    return ReserveCall(fd_, oldSize, count) ||
-           (errno != ENOSPC && errno != EDQUOT && errno != EFBIG);  // no reservation here
-  };
-
-  // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
-  // and a process killed while writing leaves at most the last new line cut.
-  if (previous.empty()) {
-    if (!reserve(added.size())) return Outcome::kFailed;
-    if (!WriteAt(fd_, added, start, blockSize) || !FlushCall(fd_)) return restore();
-    return Outcome::kDone;
-  }
-  // Only lines taken away at the end.
-  if (added.empty()) {
-    if (!CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
-    return Outcome::kDone;
-  }
-
-  // Anything else would write new bytes over old ones not yet read, and a process killed then
-  // would leave old lines lost. So the new lines first go after the old ones, as a copy; only
-  // once that copy stands on the disk are they written at their place, and then the copy is cut
-  // away. At every moment the file holds every old line, in its old form or in the new one (a
-  // line may show twice after a kill, never not at all), and the new lines, complete, after the
-  // old ones: a settings file then gives the new values, never some of each.
-  const bool oldEndsLine =
-      previous.back() == '\n' || (previous.back() == '\r' && added.front() != '\n');
-  const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
-  if (!reserve(lineEnd.size() + added.size())) return Outcome::kFailed;
-  if (!WriteAt(fd_, lineEnd, oldSize, blockSize) ||
-      !WriteAt(fd_, added, oldSize + lineEnd.size(), blockSize) || !FlushCall(fd_)) {
-    return restore();
-  }
-  // At their place in pieces that end with a line, so that between two writes no line is cut.
-  for (std::size_t done = 0; done < added.size();) {
-    std::size_t piece = std::min(blockSize, added.size() - done);
-    if (done + piece < added.size()) {
-      const auto lastBreak = added.substr(done, piece).find_last_of('\n');
-      if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
-    }
-    if (!WriteAt(fd_, added.substr(done, piece), start + done, blockSize)) return restore();
-    done += piece;
-  }
-  if (!FlushCall(fd_) || !CutCall(fd_, newSize) || !FlushCall(fd_)) return restore();
-  return Outcome::kDone;
+  HeldDescriptor held(fd_);
+  return RewriteInPlace(held, keep, tail, blockSize) ? Outcome::kDone : Outcome::kFailed;
 }
 
 bool CreateEmptyFile(const std::string& path) {

@@ -1,0 +1,95 @@
+#include "platform/system/in_place_rewrite.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
+                    std::size_t blockSize) {
+  const std::uint64_t oldSize = file.Size();
+  const std::uint64_t newSize = keep + tail.size();
+  if (keep > oldSize) return false;
+
+  // The first byte that changes: the bytes of tail that the file already holds stay untouched.
+  std::uint64_t first = keep;
+  {
+    std::vector<char> buffer(blockSize);
+    while (first < std::min(oldSize, newSize)) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::uint64_t>(blockSize, std::min(oldSize, newSize) - first));
+      const long got = file.ReadAt(buffer.data(), want, first);
+      if (got <= 0) return false;
+      const char* const expected = tail.data() + (first - keep);
+      const auto differ = std::mismatch(buffer.data(), buffer.data() + got, expected);
+      first += static_cast<std::uint64_t>(differ.first - buffer.data());
+      if (differ.first != buffer.data() + got) break;
+    }
+  }
+  if (first == newSize && newSize == oldSize) return true;
+
+  // The rewrite starts where the line that holds the first change starts (keep is always a line
+  // start), so that only whole lines ever move.
+  std::uint64_t start = first;
+  {
+    const std::string_view same = tail.substr(0, static_cast<std::size_t>(first - keep));
+    const auto lastBreak = same.find_last_of('\n');
+    start = lastBreak == std::string_view::npos ? keep : keep + lastBreak + 1;
+  }
+  const std::string_view added = tail.substr(static_cast<std::size_t>(start - keep));
+
+  // Every old byte from there on, to put back should a write, the cut or a flush fail.
+  std::string previous(static_cast<std::size_t>(oldSize - start), '\0');
+  for (std::size_t done = 0; done < previous.size();) {
+    const long got = file.ReadAt(previous.data() + done,
+                                 std::min(blockSize, previous.size() - done), start + done);
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  const auto restore = [&] {
+    (void)file.WriteAt(previous, start, blockSize);
+    (void)file.Cut(oldSize);
+    (void)file.Flush();
+    return false;
+  };
+
+  // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
+  // and a process killed while writing leaves at most the last new line cut. Room first: a disk
+  // that cannot take what is about to be added says so before any change.
+  if (previous.empty()) {
+    if (!file.Reserve(oldSize, added.size())) return false;
+    if (!file.WriteAt(added, start, blockSize) || !file.Flush()) return restore();
+    return true;
+  }
+  // Only lines taken away at the end.
+  if (added.empty()) {
+    if (!file.Cut(newSize) || !file.Flush()) return restore();
+    return true;
+  }
+
+  // Anything else would write new bytes over old ones not yet read, and a process killed then
+  // would leave old lines lost. So the new lines first go after the old ones, as a copy; only
+  // once that copy stands on the disk are they written at their place, and then the copy is cut
+  // away. At every moment the file holds every old line, in its old form or in the new one (a
+  // line may show twice after a kill, never not at all), and the new lines, complete, after the
+  // old ones: a settings file then gives the new values, never some of each.
+  const bool oldEndsLine =
+      previous.back() == '\n' || (previous.back() == '\r' && added.front() != '\n');
+  const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
+  if (!file.Reserve(oldSize, lineEnd.size() + added.size())) return false;
+  if (!file.WriteAt(lineEnd, oldSize, blockSize) ||
+      !file.WriteAt(added, oldSize + lineEnd.size(), blockSize) || !file.Flush()) {
+    return restore();
+  }
+  // At their place in pieces that end with a line, so that between two writes no line is cut.
+  for (std::size_t done = 0; done < added.size();) {
+    std::size_t piece = std::min(blockSize, added.size() - done);
+    if (done + piece < added.size()) {
+      const auto lastBreak = added.substr(done, piece).find_last_of('\n');
+      if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
+    }
+    if (!file.WriteAt(added.substr(done, piece), start + done, blockSize)) return restore();
+    done += piece;
+  }
+  if (!file.Flush() || !file.Cut(newSize) || !file.Flush()) return restore();
+  return true;
+}

@@ -1,0 +1,32 @@
+// Rewriting a held file in place so that a process killed at any moment loses no old line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// What a rewrite needs of the held file; each system implements it with its own calls.
+class HeldFileAccess {
+ public:
+  virtual ~HeldFileAccess() = default;
+  virtual std::uint64_t Size() = 0;
+  // The bytes at offset, up to size; 0 at the end, below 0 on an error.
+  virtual long ReadAt(char* buffer, std::size_t size, std::uint64_t offset) = 0;
+  // All of bytes at offset, in pieces of at most blockSize; false on any failure.
+  virtual bool WriteAt(std::string_view bytes, std::uint64_t offset, std::size_t blockSize) = 0;
+  virtual bool Cut(std::uint64_t length) = 0;
+  virtual bool Flush() = 0;
+  // Room for count more bytes after offset, the length unchanged. False only when the disk says
+  // there is no room; where the system cannot reserve, true.
+  virtual bool Reserve(std::uint64_t offset, std::uint64_t count) = 0;
+};
+
+// Makes the file's content its first keep bytes (a line start) followed by tail, rewriting
+// from the line of the first byte that changes on: lines only added at the end are simply
+// written there; otherwise the new lines are first written after the old ones and flushed,
+// then at their place, and the copy is cut away last. A process killed at any moment thus
+// leaves every old line in the file, in its old or its new form (a line may show twice, never
+// not at all), and the new lines, once complete, after all old ones. When a write, the cut or a
+// flush fails, the old bytes are put back. True when the new content stands.
+bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
+                    std::size_t blockSize);
