@@ -112,10 +112,19 @@ windows_package() {
     -DSCHETOVIK_WINDOWS_QT="$qt" -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
   nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}" --target schetovik
 }
+# Root may write any file whatever its mode, so Wine would let root's programs write files that
+# have the READONLY attribute: root runs the Windows tests as the ordinary user 65534.
+wine_user=
+as_wine_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  wine_user=65534
+  as_wine_user=(setpriv --reuid="$wine_user" --regid="$wine_user" --clear-groups)
+fi
 windows_test_build() {
   local gtest
   gtest=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
-  cmake -S "$root" -B "$windows_build" -DSCHETOVIK_TESTS=ON -DSCHETOVIK_WINDOWS_GTEST="$gtest"
+  cmake -S "$root" -B "$windows_build" -DSCHETOVIK_TESTS=ON -DSCHETOVIK_WINDOWS_GTEST="$gtest" \
+    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user"
   nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}"
 }
 wine_environment() {
@@ -125,7 +134,7 @@ wine_environment() {
 }
 stop_wine() {
   [[ -n $wine_server_pid ]] || return 0
-  (wine_environment && "$wine_server" -k) 2>/dev/null || true
+  (wine_environment && "${as_wine_user[@]}" "$wine_server" -k) 2>/dev/null || true
   wait "$wine_server_pid" 2>/dev/null || true
   wine_server_pid=
 }
@@ -134,16 +143,20 @@ start_wine() {
   rm -rf "$wine_prefix"
   if [[ -f $cached_wine_prefix/system.reg ]]; then
     cp -a "$cached_wine_prefix" "$wine_prefix"
+    # Debian's Wine keeps the name of its server's folder in the prefix: the copy gets its own.
+    rm -f "$wine_prefix/wineserver"
   else
     # The server needs the folder; wineboot fills it.
     mkdir -p "$wine_prefix"
   fi
+  # Wine runs a prefix only for its owner.
+  [[ -z $wine_user ]] || chown -R "$wine_user:$wine_user" "$wine_prefix"
   # One persistent server for the whole run: without it every Wine process waits seconds for the
   # last one's server to go. -f keeps it in the foreground of a job, so its end can be waited for.
-  "$wine_server" -f -p >/dev/null 2>&1 &
+  "${as_wine_user[@]}" "$wine_server" -f -p >/dev/null 2>&1 &
   wine_server_pid=$!
   cleanups+=(stop_wine)
-  timeout 120 "$wine_loader" wineboot --init >/dev/null 2>&1
+  timeout 120 "${as_wine_user[@]}" "$wine_loader" wineboot --init >/dev/null 2>&1
 }
 windows_tests() {
   wine_environment

@@ -138,6 +138,27 @@ inline std::optional<FileIdentity> IdentityOf(const std::string& path) {
 #endif
 }
 
+// Makes the file that long, sparse where the file system can: bytes past the old end are zero.
+// MinGW's own truncate takes a 32-bit length, so Windows sets the end of the file itself.
+inline bool ResizeFile(const std::string& path, std::uint64_t size) {
+#ifdef _WIN32
+  const HANDLE file = ::CreateFileW(FsPath(path).wstring().c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(size);
+  const bool done = ::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file);
+  ::CloseHandle(file);
+  return done;
+#else
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  return !error;
+#endif
+}
+
 inline bool MakeHardLink(const std::string& existing, const std::string& name) {
   std::error_code error;
   std::filesystem::create_hard_link(FsPath(existing), FsPath(name), error);
@@ -260,25 +281,6 @@ inline std::string ReachableExecutable(const std::string& program) {
 }
 
 #endif  // !_WIN32
-
-// The arguments of a test program as UTF-8: on Windows argv holds them in the ANSI code page,
-// which has no room for the files' Cyrillic names, so they are taken from the wide command line.
-inline std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-#ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  for (int i = 0; i < count; ++i) {
-    arguments.push_back(Utf8Path(std::filesystem::path(wide[i])));
-  }
-  ::LocalFree(wide);
-  return arguments;
-#else
-  return std::vector<std::string>(argv, argv + argc);
-#endif
-}
 
 #ifdef _WIN32
 // One argument of a Windows command line, quoted as CommandLineToArgvW takes it apart.

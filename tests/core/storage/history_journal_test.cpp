@@ -287,7 +287,7 @@ TEST_F(JournalTest, AppendInPlaceKilledMidwayKeepsEveryOldLine) {
 TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
   WriteBytes(path_, "old\r\n");
   const std::uintmax_t size = std::uintmax_t{100} << 30;
-  std::filesystem::resize_file(FsPath(path_), size);
+  ASSERT_TRUE(ResizeFile(path_, size));
   EnsureJournalFile(path_);
   EXPECT_FALSE(AppendJournalLine(path_, "new"));
   EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size);

@@ -288,7 +288,7 @@ TEST_F(JournalFile, WhatIsNotAReadableJournalIsToldApart) {
   ASSERT_TRUE(std::filesystem::remove(FsPath(path_)));
 
   WriteBytes(path_, Arrival("Маша") + "\r\n");
-  std::filesystem::resize_file(FsPath(path_), kLargestTextFile + 1);
+  ASSERT_TRUE(ResizeFile(path_, kLargestTextFile + 1));
   EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kTooLong);
   EXPECT_EQ(Describe(summary), "unrecognised=0");
 }

@@ -50,9 +50,11 @@ TEST_F(JournalWriterTest, LinesOfAHeldJournalWaitAndGoInInOrderOnceItIsFree) {
   EXPECT_FALSE(writer.RetryPending());
   EXPECT_EQ(pauses.consumed(), 300u) << "no pause behind waiting lines nor in a retry";
   EXPECT_EQ(writer.pending(), (LineList{"first", "second"}));
-  EXPECT_EQ(ReadBytes(path_), "old\r\n");
 
   Release();
+  // Read once the holder is gone (on Windows nobody reads a file that a save holds), before the
+  // retry that writes the waiting lines.
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
   EXPECT_EQ(writer.Append("third"), JournalWriter::Result::kWritten);

@@ -137,8 +137,11 @@ TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(pauses.remaining(), 0u);
-  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  // Read once the holder is gone: on Windows nobody reads a file that a save holds.
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
 }
 
 // Without its owner's write permission the file is read-only for everybody, root included: the
@@ -163,7 +166,7 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
 TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   WriteBytes(SettingsPath(), "seria=9\r\n");
   const std::uintmax_t size = std::uintmax_t{100} << 30;
-  std::filesystem::resize_file(FsPath(SettingsPath()), size);
+  ASSERT_TRUE(ResizeFile(SettingsPath(), size));
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));

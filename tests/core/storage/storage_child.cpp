@@ -7,6 +7,7 @@
 #include "core/storage/text_file_store.h"
 #include "platform/system/error_mode.h"
 #include "platform/system/folder_entries.h"
+#include "platform/system/process_paths.h"
 #include "platform/system/shared_files.h"
 
 #include "tests/support/storage_test_support.h"
@@ -55,13 +56,15 @@ void WaitForEndOfInput() {
 
 }  // namespace
 
-int main(int argc, char** rawArgv) {
+int main(int rawArgc, char** rawArgv) {
 #ifdef _WIN32
   // The tests read what the child prints byte for byte, without CR before every LF.
   ::_setmode(1, _O_BINARY);
 #endif
-  const std::vector<std::string> arguments = Utf8Arguments(argc, rawArgv);
-  std::vector<const char*> argv;
+  // The paths in UTF-8 on every system (Windows gives main() the ANSI code page).
+  const std::vector<std::string> arguments = ProgramArguments(rawArgc, rawArgv);
+  const int argc = static_cast<int>(arguments.size()) + 1;
+  std::vector<const char*> argv = {rawArgv[0]};
   for (const auto& argument : arguments) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
   if (argc < 3) return 2;

@@ -609,7 +609,7 @@ class UnreadablyLongFile : public TextFileStore,
 // and never written over.
 TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   WriteBytes(path_, "old\r\n");
-  std::filesystem::resize_file(FsPath(path_), GetParam());
+  ASSERT_TRUE(ResizeFile(path_, GetParam()));
   ScriptedGenerator noDraws({});
   ProgramGeneratorOverride use(noDraws);
 
@@ -939,6 +939,9 @@ TEST_P(HeldByAnotherProcess, LoadSharesWithLoadsOnly) {
   EXPECT_EQ(pauses.consumed(), c.succeeds ? 0u : 300u) << "one pause after every failed attempt";
   EXPECT_EQ(pauses.ranges(), std::vector<int>(pauses.consumed(), 10));
   EXPECT_EQ(lines, c.succeeds && c.load ? LineList{"stored"} : LineList{"mine"});
+  // Read once the holder is gone: on Windows nobody reads a file that a save holds.
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
   EXPECT_EQ(ReadBytes(path_), "stored\r\n");
 }
 
@@ -1017,6 +1020,8 @@ TEST_F(TextFileStore, HoldThatEndsWithinTheAttemptsIsWaitedOut) {
   EXPECT_EQ(ReadBytes(path_), "mine\r\n");
 }
 
+// A save by rename, whole or not at all; on Windows every save rewrites the held file in place (a rename over it needs the delete access that its own unshared handle denies), whose kills InPlaceSave and StoppedAppend cover.
+#ifndef _WIN32
 // A process killed at any moment of a save leaves the old content or the new one.
 TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   const std::string a = CrLfBytes(AlternatingContent('A'));
@@ -1035,5 +1040,6 @@ TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   LineList lines;
   EXPECT_TRUE(LoadTextFile(lines, path_));
 }
+#endif  // !_WIN32
 
 }  // namespace
