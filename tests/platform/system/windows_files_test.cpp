@@ -34,11 +34,19 @@ std::vector<std::string> ListedNames(const std::string& folder) {
   return names;
 }
 
+// One attribute at a time, READONLY last: Wine keeps the others in an extended attribute of the
+// Linux file, which an ordinary user can no longer write once the file is read-only.
 bool AddAttributes(const std::string& path, DWORD added) {
   const std::wstring name = FsPath(path).wstring();
-  const DWORD attributes = ::GetFileAttributesW(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         ::SetFileAttributesW(name.c_str(), attributes | added) != 0;
+  for (const DWORD one : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_READONLY}}) {
+    if ((added & one) == 0) continue;
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        ::SetFileAttributesW(name.c_str(), attributes | one) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // --- another program holding the file ---
