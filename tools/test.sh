@@ -5,16 +5,19 @@
 #   2. the unit and widget tests again under AddressSanitizer and UndefinedBehaviorSanitizer
 #      (build-asan/), leak detection on: any report fails its test;
 #   3. every libFuzzer target (build-fuzz/, clang) for SCHETOVIK_FUZZ_SECONDS (30) each, on a
-#      scratch copy of its seed corpus.
+#      scratch copy of its seed corpus;
+#   4. the Windows build (build-windows/, MinGW-w64 and the static Qt of tools/windows): the
+#      package, then the tests cross-built and run under Wine, then the packaged game played
+#      under Wine.
 # SCHETOVIK_LAYERS picks layers for a quick local run (e.g. "normal", or "sanitizers fuzz"); CI
 # runs them all, the default. The time of each stage is the last thing shown.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-layers=" ${SCHETOVIK_LAYERS:-normal sanitizers fuzz} "
+layers=" ${SCHETOVIK_LAYERS:-normal sanitizers fuzz windows} "
 fuzz_seconds=${SCHETOVIK_FUZZ_SECONDS:-30}
 for layer in $layers; do
   case $layer in
-    normal | sanitizers | fuzz) ;;
+    normal | sanitizers | fuzz | windows) ;;
     *)
       echo "unknown layer in SCHETOVIK_LAYERS: $layer" >&2
       exit 2
@@ -36,7 +39,16 @@ show_times() {
   echo "=== Stage times"
   printf '%s\n' "${times[@]}"
 }
-trap show_times EXIT
+# What a layer leaves running (the Windows layer's wineserver) is stopped however the run ends.
+cleanups=()
+finish() {
+  local cleanup
+  for cleanup in "${cleanups[@]}"; do
+    $cleanup || true
+  done
+  show_times
+}
+trap finish EXIT
 
 stage "install missing packages" bash "$root/tools/setup-debian.sh"
 
@@ -67,4 +79,109 @@ if [[ $layers == *" fuzz "* ]]; then
   stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
     bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
   stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
+fi
+
+# 4. Windows: the package, the tests under Wine, the packaged game under Wine.
+windows_build=$root/build-windows
+wine_loader=/usr/lib/wine/wine64
+wine_server=/usr/lib/wine/wineserver64
+# A prefix of the run's own, made afresh: the tests leave files in its temporary folder, and a
+# prefix shared with other runs (the cache's, smoke.sh's) would share their wineserver too. It
+# starts as a copy of the cache's prefix where smoke.sh has made one (half a second, then 4 s to
+# the first program) rather than from nothing (16 s).
+wine_prefix=$windows_build/wine-prefix
+cached_wine_prefix=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/wine-prefix
+wine_server_pid=
+windows_packages() {
+  source "$root/tools/install-missing.sh"
+  # wine64 runs the programs, wine brings winepath and the wrappers; DejaVu and Liberation give
+  # the offscreen platform its fonts, Xvfb the game's display.
+  install_missing wine wine64 xvfb fonts-dejavu-core fonts-liberation2 g++-mingw-w64-x86-64-posix \
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build util-linux
+}
+windows_package() {
+  if [[ -f $root/tools/package-windows.sh ]]; then
+    bash "$root/tools/package-windows.sh"
+    return
+  fi
+  # --- Until tools/package-windows.sh is on this branch: the same build without the package. ---
+  local qt
+  qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
+  cmake -S "$root" -B "$windows_build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DSCHETOVIK_WINDOWS_QT="$qt" -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+  nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}" --target schetovik
+}
+# Root may write any file whatever its mode, so Wine would let root's programs write files that
+# have the READONLY attribute: root runs the Windows tests as the ordinary user 65534.
+wine_user=
+as_wine_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  wine_user=65534
+  as_wine_user=(setpriv --reuid="$wine_user" --regid="$wine_user" --clear-groups)
+fi
+windows_test_build() {
+  local gtest
+  gtest=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
+  cmake -S "$root" -B "$windows_build" -DSCHETOVIK_TESTS=ON -DSCHETOVIK_WINDOWS_GTEST="$gtest" \
+    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user"
+  nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}"
+}
+wine_environment() {
+  export WINEPREFIX=$wine_prefix WINEDEBUG=-all
+  # No Mono or Gecko installer dialogs, no menu entries on the host.
+  export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
+}
+stop_wine() {
+  [[ -n $wine_server_pid ]] || return 0
+  (wine_environment && "${as_wine_user[@]}" "$wine_server" -k) 2>/dev/null || true
+  wait "$wine_server_pid" 2>/dev/null || true
+  wine_server_pid=
+}
+start_wine() {
+  wine_environment
+  rm -rf "$wine_prefix"
+  if [[ -f $cached_wine_prefix/system.reg ]]; then
+    cp -a "$cached_wine_prefix" "$wine_prefix"
+    # Debian's Wine keeps the name of its server's folder in the prefix: the copy gets its own.
+    rm -f "$wine_prefix/wineserver"
+  else
+    # The server needs the folder; wineboot fills it.
+    mkdir -p "$wine_prefix"
+  fi
+  # Wine runs a prefix only for its owner.
+  [[ -z $wine_user ]] || chown -R "$wine_user:$wine_user" "$wine_prefix"
+  # One persistent server for the whole run: without it every Wine process waits seconds for the
+  # last one's server to go. -f keeps it in the foreground of a job, so its end can be waited for.
+  "${as_wine_user[@]}" "$wine_server" -f -p >/dev/null 2>&1 &
+  wine_server_pid=$!
+  cleanups+=(stop_wine)
+  timeout 120 "${as_wine_user[@]}" "$wine_loader" wineboot --init >/dev/null 2>&1
+}
+windows_tests() {
+  wine_environment
+  # Headless: the tests run on Qt's offscreen platform and need no display; DISPLAY would only
+  # have Wine open windows on one.
+  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$windows_build" --output-on-failure \
+    --timeout 600 --parallel 2
+}
+windows_game() {
+  local zip
+  zip=$(ls -t "$windows_build"/packages/schetovik-*-windows-x64.zip 2>/dev/null | head -n1)
+  if [[ ! -f $root/tests/e2e/wine_game_e2e.sh ]]; then
+    # --- Until tests/e2e/wine_game_e2e.sh is on this branch: nothing to play yet. ---
+    echo "tests/e2e/wine_game_e2e.sh is not on this branch yet" >&2
+    return 1
+  fi
+  [[ -n $zip ]] || { echo "no Windows package in $windows_build/packages" >&2; return 1; }
+  bash "$root/tests/e2e/wine_game_e2e.sh" "$zip"
+}
+if [[ $layers == *" windows "* ]]; then
+  stage "windows packages" windows_packages
+  stage "windows package" windows_package
+  stage "windows test build" windows_test_build
+  stage "wine prefix and server" start_wine
+  stage "windows tests under wine" windows_tests
+  stage "windows game under wine" windows_game
+  stage "wine server stop" stop_wine
 fi

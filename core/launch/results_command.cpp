@@ -67,10 +67,16 @@ std::string ResultsTable(const JournalSummary& summary) {
 }
 
 int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, std::FILE* err) {
-  // The store finds a file from its folder, which must be named in full.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  const std::string full = error ? path : absolute.string();
+  // The store finds a file from its folder, which must be named in full. The path is UTF-8,
+  // which std::filesystem reads as such only from char8_t text: on Windows a narrow string is
+  // read in the ANSI code page and the journal's Cyrillic name would come back garbled.
+  const std::filesystem::path given(std::u8string(path.begin(), path.end()));
+  std::string full = path;
+  if (!given.is_absolute()) {
+    std::error_code error;
+    const std::u8string absolute = std::filesystem::absolute(given, error).u8string();
+    if (!error) full.assign(absolute.begin(), absolute.end());
+  }
 
   JournalSummary summary;
   const StreamedRead outcome = SummariseJournal(full, summary, false);

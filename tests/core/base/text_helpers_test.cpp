@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"HH::mm", ':'}, FormatCase{"HH", ':'},
                       FormatCase{"Hæ¶mmå", ':'}));  // a character of three bytes
 
+// The stamp's zone and separator are set through TZ and LC_ALL, which only POSIX systems read
+// (Windows takes both from its own settings).
+#ifndef _WIN32
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnvironment {
  public:
@@ -188,6 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "fi_FI.UTF-8", '.'},
                       ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "zh_CN.UTF-8", ':'},
                       ZoneCase{"<+0517>-5:17", 5 * 3600 + 17 * 60, "ja_JP.UTF-8", ':'}));
+
+#endif  // !_WIN32
 
 TEST(MaxMin, PickTheExtremes) {
   EXPECT_EQ(MaxOf({-7}), -7);

@@ -20,12 +20,17 @@ TEST(PlatformRequest, AsksForX11FirstOnlyWhenThePlayerChoseNothing) {
   }
 }
 
-// The environment is what Qt reads when the application object is made.
+// The environment is what Qt reads when the application object is made. Windows has one
+// platform, its own, and the request is never made there: Qt would stop at an unknown one.
 TEST(RequestX11First, SetsTheEnvironmentOnlyWhenUnset) {
   const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
   qunsetenv("QT_QPA_PLATFORM");
   RequestX11First();
+#ifdef _WIN32
+  EXPECT_TRUE(qgetenv("QT_QPA_PLATFORM").isNull());
+#else
   EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb;wayland"));
+#endif
   qputenv("QT_QPA_PLATFORM", "wayland");
   RequestX11First();
   EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("wayland"));

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,9 +99,9 @@ TEST_F(ResultsCommand, AJournalNamedFromTheCurrentFolderIsFound) {
   WriteBytes(path_, ArrivalLine("A", "01.02.2024 10:11:12") + "\r\n");
   // The store's routines move the current folder to the file's anyway; "/" is left afterwards,
   // since the scratch folder goes.
-  ASSERT_EQ(::chdir(folder_.path().c_str()), 0);
+  std::filesystem::current_path(FsPath(folder_.path()));
   const Printed printed = Print("История.txt", true);
-  ASSERT_EQ(::chdir("/"), 0);
+  std::filesystem::current_path(std::filesystem::temp_directory_path().root_path());
   EXPECT_EQ(printed.status, 0) << printed.err;
   EXPECT_EQ(printed.out, std::string(kHeader) + "A\t1\t0\t0\t0.0\t01.02.2024\n");
 }
@@ -122,7 +121,7 @@ TEST_F(ResultsCommand, WhatCannotBeReadIsOneLineOnErrorAndStatusOne) {
   EXPECT_EQ(Lines(printed.err), 1);
   EXPECT_EQ(printed.err, "schetovik: cannot read " + path_ + ": no such file\n");
 
-  ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
   for (const bool named : {false, true}) {
     printed = Print(path_, named);
     EXPECT_EQ(printed.status, 1);
@@ -153,6 +152,8 @@ TEST_F(ResultsCommand, WithoutAFileReadsTheGamesJournal) {
   EXPECT_NE(printed.err.find("there is no home folder"), std::string::npos) << printed.err;
 }
 
+// Linux's /dev/full, a device that refuses every write.
+#ifndef _WIN32
 TEST(ResultsCommandOutput, AnOutputThatCannotBeWrittenIsAFailure) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> full(std::fopen("/dev/full", "w"), &std::fclose);
   ASSERT_TRUE(full);
@@ -164,5 +165,6 @@ TEST(ResultsCommandOutput, AnOutputThatCannotBeWrittenIsAFailure) {
   ASSERT_NE(std::fgets(buffer, sizeof buffer, err.get()), nullptr);
   EXPECT_STREQ(buffer, "schetovik: cannot write the table\n");
 }
+#endif  // !_WIN32
 
 }  // namespace

@@ -4,18 +4,24 @@
 // The tests run it as an ordinary user, whose rights on the folders are what the choice must
 // judge.
 #include "core/storage/data_folder.h"
+#include "platform/system/process_paths.h"
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[3]) == "find") {
+  // The folders in UTF-8 on every system (Windows gives main() the ANSI code page).
+  const std::vector<std::string> arguments = ProgramArguments(argc, argv);
+  if (arguments.size() == 3 && arguments[2] == "find") {
     std::string why;
-    std::printf("%s\n", JournalToRead(SystemFilesFolderFacts(argv[1], argv[2]), why).c_str());
+    std::printf("%s\n",
+                JournalToRead(SystemFilesFolderFacts(arguments[0], arguments[1]), why).c_str());
     return 0;
   }
-  if (argc != 3) return 2;
-  const std::string folder = FilesFolder(SystemFilesFolderFacts(argv[1], argv[2]), MakePrivateFolders);
+  if (arguments.size() != 2) return 2;
+  const std::string folder =
+      FilesFolder(SystemFilesFolderFacts(arguments[0], arguments[1]), MakePrivateFolders);
   std::printf("%s\n", folder.c_str());
   return 0;
 }

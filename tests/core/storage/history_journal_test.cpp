@@ -87,6 +87,8 @@ TEST_F(JournalTest, JournalHeldByAnotherProcessIsNotWrittenOver) {
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
 }
 
+// A journal its owner may write but not read, and a child run as another user: POSIX modes and users.
+#ifndef _WIN32
 // Its owner may write it but not read it: an append that cannot read the journal would have to
 // replace its lines by the new one, so it writes nothing.
 TEST_F(JournalTest, JournalThatCannotBeReadKeepsItsLines) {
@@ -100,7 +102,10 @@ TEST_F(JournalTest, JournalThatCannotBeReadKeepsItsLines) {
   ::chmod(path_.c_str(), 0600);
   EXPECT_EQ(ReadBytes(path_), "old\n");
 }
+#endif  // !_WIN32
 
+// Reads fail through the pread hook of the POSIX files.
+#ifndef _WIN32
 // Reads of held files that fail from the given one on, as a disk that stops answering.
 class FailingReads {
  public:
@@ -160,6 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadFailureCase{"LF ends", "one\ntwo\n", 2},
                       ReadFailureCase{"LF ends over blocks", LongLfJournal(), 1},
                       ReadFailureCase{"LF ends over blocks", LongLfJournal(), 3}));
+#endif  // !_WIN32
 
 // A journal whose lines get CR LF ends at the next arrival, rewritten in place (it has a second
 // name, so a new file under one name would leave the other behind), stopped after each change in
@@ -181,7 +187,9 @@ TEST_P(StoppedAppend, KeepsEveryOldLineAtEveryMoment) {
   WriteBytes(path_, old);
   ASSERT_TRUE(LoadTextFile(oldLines, path_));
   const std::string other = folder_ / "second name.txt";
-  ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+  std::error_code linked;
+  std::filesystem::create_hard_link(FsPath(path_), FsPath(other), linked);
+  ASSERT_FALSE(linked) << linked.message();
 
   std::size_t calls = 0;
   {
@@ -222,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StoppedAppendCase{"lone CRs, no final break",
                                         "one\rtwo\r" + LfLines(6000) + "last"}));
 
+// The player's game runs as another user in a folder that user may not write: POSIX users and modes.
+#ifndef _WIN32
 // The player's LF journal in a folder the player cannot write, so that the arrival rewrites it
 // in place with CR LF ends; the player's game killed the moment its first line shows the new
 // end, or at a random moment: every old line is still there.
@@ -271,17 +281,16 @@ TEST_F(JournalTest, AppendInPlaceKilledMidwayKeepsEveryOldLine) {
   }
   EXPECT_GT(killedMidway, 0) << "no kill landed in the middle of the rewrite";
 }
+#endif  // !_WIN32
 
 // A journal too long to be read is neither read nor written over (sparse: costs nothing).
 TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
   WriteBytes(path_, "old\r\n");
-  const off_t size = off_t{100} << 30;
-  ASSERT_EQ(::truncate(path_.c_str(), size), 0);
+  const std::uintmax_t size = std::uintmax_t{100} << 30;
+  ASSERT_TRUE(ResizeFile(path_, size));
   EnsureJournalFile(path_);
   EXPECT_FALSE(AppendJournalLine(path_, "new"));
-  struct stat status;
-  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, size);
+  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size);
 }
 
 // A journal past the length that can be loaded, in the written form: an append needs no room
@@ -290,22 +299,19 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
   {
     std::string block;
     while (block.size() < (std::size_t{1} << 20)) block += std::string(62, 'a') + "\r\n";
-    std::ofstream out(path_, std::ios::binary);
+    std::ofstream out(FsPath(path_), std::ios::binary);
     for (std::uint64_t written = 0; written <= kLargestTextFile; written += block.size()) {
       out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
-    ASSERT_TRUE(out.good()) << "no room for the long journal under /tmp";
+    ASSERT_TRUE(out.good()) << "no room for the long journal in the temporary folder";
   }
-  struct stat before;
-  ASSERT_EQ(::stat(path_.c_str(), &before), 0);
-  ASSERT_GT(static_cast<std::uint64_t>(before.st_size), kLargestTextFile);
+  const std::uintmax_t before = std::filesystem::file_size(FsPath(path_));
+  ASSERT_GT(before, kLargestTextFile);
 
   EXPECT_TRUE(AppendJournalLine(path_, "new"));
-  struct stat after;
-  ASSERT_EQ(::stat(path_.c_str(), &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size + 5);
-  std::ifstream in(path_, std::ios::binary);
-  in.seekg(before.st_size - 2);
+  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), before + 5);
+  std::ifstream in(FsPath(path_), std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(before - 2));
   std::string end(7, '\0');
   in.read(end.data(), 7);
   EXPECT_EQ(end, "\r\nnew\r\n");
@@ -314,6 +320,8 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
   EXPECT_EQ(lines, LineList{"mine"});
 }
 
+// A FIFO under the journal's name: POSIX file kinds.
+#ifndef _WIN32
 TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {
   ASSERT_EQ(::mkfifo(path_.c_str(), 0666), 0);
   ScriptedGenerator noDraws({});
@@ -324,6 +332,7 @@ TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {
   ASSERT_EQ(::lstat(path_.c_str(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
+#endif  // !_WIN32
 
 TEST_F(JournalTest, TwoProcessesAppendingAtOnceLoseNoLine) {
   constexpr int kLines = 150;

@@ -11,7 +11,9 @@
 
 #include "tests/support/storage_test_support.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -248,19 +250,25 @@ TEST_F(JournalFile, AnOverlongLineIsOneUnrecognisedLine) {
 TEST_F(JournalFile, IsReadWithoutAnyChange) {
   const std::string bytes = Arrival("Маша") + "\n" + VictoryLine(1) + "\r" + "junk";
   WriteBytes(path_, bytes);
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  ASSERT_TRUE(SetFileMode(path_, 0444));
+  const auto writtenBefore = std::filesystem::last_write_time(FsPath(path_));
+#ifndef _WIN32
   struct stat before;
   ASSERT_EQ(::stat(path_.c_str(), &before), 0);
+#endif
   JournalSummary summary;
   EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kRead);
   EXPECT_EQ(summary.players.size(), 1u);
+  EXPECT_EQ(ReadBytes(path_), bytes);
+  EXPECT_EQ(std::filesystem::last_write_time(FsPath(path_)), writtenBefore);
+#ifndef _WIN32
   struct stat after;
   ASSERT_EQ(::stat(path_.c_str(), &after), 0);
-  EXPECT_EQ(ReadBytes(path_), bytes);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode, before.st_mode);
   EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
   EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+#endif
 }
 
 TEST_F(JournalFile, WhatIsNotAReadableJournalIsToldApart) {
@@ -275,16 +283,18 @@ TEST_F(JournalFile, WhatIsNotAReadableJournalIsToldApart) {
   EXPECT_EQ(SummariseJournal(folder_ / "no/История.txt", summary), StreamedRead::kMissing);
   EXPECT_FALSE(PathNamesAnything(folder_ / "no")) << "nothing is made";
 
-  ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
   EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kNotAFile);
-  ASSERT_EQ(::rmdir(path_.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(FsPath(path_)));
 
   WriteBytes(path_, Arrival("Маша") + "\r\n");
-  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(kLargestTextFile + 1)), 0);
+  ASSERT_TRUE(ResizeFile(path_, kLargestTextFile + 1));
   EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kTooLong);
   EXPECT_EQ(Describe(summary), "unrecognised=0");
 }
 
+// Reads fail through the pread hook of the POSIX files.
+#ifndef _WIN32
 // Half a journal is no summary: a read that fails on the way gives none.
 TEST_F(JournalFile, AReadThatFailsGivesNoSummary) {
   std::string bytes;
@@ -306,6 +316,7 @@ TEST_F(JournalFile, AReadThatFailsGivesNoSummary) {
   EXPECT_EQ(outcome, StreamedRead::kUnreadable);
   EXPECT_TRUE(summary.players.empty());
 }
+#endif  // !_WIN32
 
 // The journal is read under the lock a load takes: alongside another load, and not while a save
 // holds it (the attempts of every load, then it gives up).

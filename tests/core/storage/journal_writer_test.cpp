@@ -50,9 +50,11 @@ TEST_F(JournalWriterTest, LinesOfAHeldJournalWaitAndGoInInOrderOnceItIsFree) {
   EXPECT_FALSE(writer.RetryPending());
   EXPECT_EQ(pauses.consumed(), 300u) << "no pause behind waiting lines nor in a retry";
   EXPECT_EQ(writer.pending(), (LineList{"first", "second"}));
-  EXPECT_EQ(ReadBytes(path_), "old\r\n");
 
   Release();
+  // Read once the holder is gone (on Windows nobody reads a file that a save holds), before the
+  // retry that writes the waiting lines.
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
   EXPECT_EQ(writer.Append("third"), JournalWriter::Result::kWritten);
@@ -81,7 +83,7 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     std::function<void(const std::string&)> setUp;
     bool failWrites;
   } cases[] = {
-      {"read-only journal", [](const std::string& p) { ::chmod(p.c_str(), 0444); }, false},
+      {"read-only journal", [](const std::string& p) { SetFileMode(p, 0444); }, false},
       {"full disk", [](const std::string&) {}, true},
   };
   for (const auto& c : cases) {
@@ -97,7 +99,7 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     EXPECT_TRUE(writer.pending().empty()) << c.what;
     EXPECT_TRUE(writer.RetryPending()) << c.what;
     EXPECT_EQ(ReadBytes(path_), "old\r\n") << c.what;
-    ::chmod(path_.c_str(), 0644);
+    SetFileMode(path_, 0644);
   }
 }
 
@@ -109,7 +111,7 @@ TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureAreLost) {
   JournalWriter writer(path_);
   EXPECT_EQ(writer.Append("waiting"), JournalWriter::Result::kWaiting);
   Release();
-  ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+  ASSERT_TRUE(SetFileMode(path_, 0444));
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
   EXPECT_EQ(ReadBytes(path_), "old\r\n");

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
+
+#include <filesystem>
 
 namespace {
 
@@ -75,11 +79,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, LowerCase1251Table,
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   const std::string exe = ExePath();
+  const std::filesystem::path built = FsPath(TEST_PROGRAM);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent(FsPath(exe), built, error)) << exe;
+  EXPECT_EQ(FileNameOfPath(exe), Utf8Path(built.filename()));
+  EXPECT_EQ(FolderOfPath(exe), ProgramFolder());
+#ifndef _WIN32
   struct stat status;
   ASSERT_EQ(::stat(exe.c_str(), &status), 0) << exe;
   EXPECT_TRUE(status.st_mode & S_IXUSR);
-  EXPECT_EQ(FileNameOfPath(exe), "program_paths_test");
-  EXPECT_EQ(ProgramFolder() + "/program_paths_test", exe);
+  EXPECT_EQ(ProgramFolder() + "/" + FileNameOfPath(exe), exe);
+#endif
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ TEST_F(SettingsFileTest, FirstStartLeavesTheSevenLinesAndAnEmptyJournal) {
 
   EXPECT_EQ(settings.SettingsPath(), SettingsPath());
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder_.path()))) {
+    names.push_back(Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Программа.ini"}));
@@ -137,8 +137,11 @@ TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(pauses.remaining(), 0u);
-  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+  // Read once the holder is gone: on Windows nobody reads a file that a save holds.
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
+  EXPECT_EQ(ReadBytes(SettingsPath()), stored);
 }
 
 // Without its owner's write permission the file is read-only for everybody, root included: the
@@ -146,7 +149,7 @@ TEST_F(SettingsFileTest, FileHeldByAnotherProcessIsNotWrittenOver) {
 TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
   const std::string stored = "seria=9\n";
   WriteBytes(SettingsPath(), stored);
-  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+  ASSERT_TRUE(SetFileMode(SettingsPath(), 0444));
   ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
   ProgramGeneratorOverride use(pauses);
   SettingsFile settings(folder_.path());
@@ -162,15 +165,13 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
 // the rebuild nor by "Применить"; the game starts with the defaults and goes on.
 TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   WriteBytes(SettingsPath(), "seria=9\r\n");
-  const off_t size = off_t{100} << 30;
-  ASSERT_EQ(::truncate(SettingsPath().c_str(), size), 0);
+  const std::uintmax_t size = std::uintmax_t{100} << 30;
+  ASSERT_TRUE(ResizeFile(SettingsPath(), size));
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
   EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4), (GameParameters{7, 3, 2000, 4}));
-  struct stat status;
-  ASSERT_EQ(::stat(SettingsPath().c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, size);
+  EXPECT_EQ(std::filesystem::file_size(FsPath(SettingsPath())), size);
 }
 
 // The four values as the game reads them from the file as it stands.
@@ -198,7 +199,7 @@ TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
   const std::string& old = GetParam().old;
   const std::string other = folder_ / "second name.ini";
   WriteBytes(SettingsPath(), old);
-  ASSERT_EQ(::link(SettingsPath().c_str(), other.c_str()), 0);
+  ASSERT_TRUE(MakeHardLink(SettingsPath(), other));
   const std::vector<std::string> oldValues = StoredValues(SettingsPath());
   const std::vector<std::string> newValues = {"7", "8", "900", "6"};
   ASSERT_NE(oldValues, newValues);
@@ -245,6 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedSaveCase{"the keys alone", "seria=3\r\nstrok=4\r\ntimeri=700\r\ntrud=5\r\n"}));
 
 // The player's settings file in a folder the player cannot write, saved in place with new
+// The player's game runs as another user in a folder that user may not write: POSIX users and modes.
+#ifndef _WIN32
 // values by the player's game, killed the moment the file's first line changes or at a random
 // moment: the file gives the old values or the new ones.
 TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
@@ -284,6 +287,7 @@ TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
         << " trud=" << now[3];
   }
 }
+#endif  // !_WIN32
 
 // A runaway file of millions of short lines: the values come from the last line of each key.
 TEST_F(SettingsFileTest, RebuildOfManyShortLinesTakesEachKeysLastLine) {
@@ -298,12 +302,12 @@ TEST_F(SettingsFileTest, RebuildOfManyShortLinesTakesEachKeysLastLine) {
 }
 
 TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
-  ASSERT_EQ(::mkdir(SettingsPath().c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(SettingsPath())));
   ScriptedGenerator noDraws({});
   ProgramGeneratorOverride use(noDraws);
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
-  EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(SettingsPath())));
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
 }
 
@@ -311,9 +315,9 @@ TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
 // anywhere, neither in the root folder nor in the current one.
 TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
   const std::vector<std::string> rootNames = {"/Программа.ini", "/История.txt"};
-  for (const std::string& name : rootNames) ASSERT_FALSE(std::filesystem::exists(name)) << name;
+  for (const std::string& name : rootNames) ASSERT_FALSE(std::filesystem::exists(FsPath(name))) << name;
   ScratchFolder current;
-  ASSERT_EQ(::chdir(current.path().c_str()), 0);
+  std::filesystem::current_path(FsPath(current.path()));
   SettingsFile settings("");
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
@@ -322,10 +326,10 @@ TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
   EXPECT_FALSE(AppendJournalLine(HistoryPath(""), "line"));
   EXPECT_FALSE(SaveTextFile({"line"}, ""));
   EXPECT_FALSE(CopyTextFile(current / "nothing", ""));
-  EXPECT_TRUE(std::filesystem::is_empty(current.path()));
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(current.path())));
   for (const std::string& name : rootNames) {
-    EXPECT_FALSE(std::filesystem::exists(name)) << name;
-    std::filesystem::remove(name);
+    EXPECT_FALSE(std::filesystem::exists(FsPath(name))) << name;
+    std::filesystem::remove(FsPath(name));
   }
 }
 

@@ -7,17 +7,25 @@
 #include "core/storage/text_file_store.h"
 #include "platform/system/error_mode.h"
 #include "platform/system/folder_entries.h"
+#include "platform/system/process_paths.h"
 #include "platform/system/shared_files.h"
 
 #include "tests/support/storage_test_support.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,18 +36,37 @@ class NoPauses final : public RandomGenerator {
 };
 
 void Signal(char byte) {
+#ifdef _WIN32
+  if (::_write(1, &byte, 1) != 1) ::_exit(3);
+#else
   if (::write(1, &byte, 1) != 1) ::_exit(3);
+#endif
 }
 
 void WaitForEndOfInput() {
   char byte;
+#ifdef _WIN32
+  while (::_read(0, &byte, 1) > 0) {
+  }
+#else
   while (::read(0, &byte, 1) > 0) {
   }
+#endif
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int rawArgc, char** rawArgv) {
+#ifdef _WIN32
+  // The tests read what the child prints byte for byte, without CR before every LF.
+  ::_setmode(1, _O_BINARY);
+#endif
+  // The paths in UTF-8 on every system (Windows gives main() the ANSI code page).
+  const std::vector<std::string> arguments = ProgramArguments(rawArgc, rawArgv);
+  const int argc = static_cast<int>(arguments.size()) + 1;
+  std::vector<const char*> argv = {rawArgv[0]};
+  for (const auto& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   if (argc < 3) return 2;
   const std::string mode = argv[1];
   const std::string path = argv[2];
@@ -82,6 +109,18 @@ int main(int argc, char** argv) {
     WaitForEndOfInput();
     return 0;
   }
+#ifdef _WIN32
+  if (mode == "hold-unshared") {
+    // Another program (an editor, a backup tool) that opens the file and shares it with nobody.
+    const HANDLE file = ::CreateFileW(FsPath(path).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    Signal('r');
+    WaitForEndOfInput();
+    ::CloseHandle(file);
+    return 0;
+  }
+#endif
   if ((mode == "save" || mode == "append-one") && argc == 4) {
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
@@ -92,8 +131,9 @@ int main(int argc, char** argv) {
   if (mode == "save-lines") {  // the lines: every argument after the path
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
-    return SaveTextFile(LineList(argv + 3, argv + argc), path) ? 0 : 1;
+    return SaveTextFile(LineList(argv.begin() + 3, argv.begin() + argc), path) ? 0 : 1;
   }
+#ifndef _WIN32
   if (mode == "save-limited" && argc == 4) {
     // A file size limit makes writes fail the way a full disk does, once the program's own
     // start-up has told the system not to end the process for it.
@@ -106,6 +146,7 @@ int main(int argc, char** argv) {
     ProgramGeneratorOverride quick(noPauses);
     return SaveTextFile(LineList(5000, std::string(100, 'x')), path) ? 0 : 1;
   }
+#endif
   if (mode == "rebuild") {  // path: the program folder
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/xattr.h>
+#endif
 
 #include <chrono>
 #include <random>
@@ -24,8 +26,8 @@ namespace {
 
 std::vector<std::string> FolderNames(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder))) {
+    names.push_back(Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -82,10 +84,12 @@ class FileIsPresentTable : public ::testing::TestWithParam<PresenceCase> {
     WriteBytes(folder_ / "История.txt", "x");
     WriteBytes(folder_ / "Ёлка.txt", "x");
     WriteBytes(folder_ / "日本.txt", "x");
-    ::mkdir((folder_ / "Папка.txt").c_str(), 0755);
+    std::filesystem::create_directory(FsPath(folder_ / "Папка.txt"));
+#ifndef _WIN32
     ::mkfifo((folder_ / "канал.txt").c_str(), 0666);
     ::symlink((folder_ / "История.txt").c_str(), (folder_ / "ссылка.txt").c_str());
     ::symlink((folder_ / "нет").c_str(), (folder_ / "пусто.txt").c_str());
+#endif
   }
   ScratchFolder folder_;
 };
@@ -93,7 +97,7 @@ class FileIsPresentTable : public ::testing::TestWithParam<PresenceCase> {
 TEST_P(FileIsPresentTable, FindsPlainFilesWhateverTheCaseOfTheirNames) {
   EXPECT_EQ(FileIsPresent(folder_ / GetParam().asked), GetParam().present) << GetParam().asked;
   // The tested folder stays the current one.
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(folder_.path()));
+  EXPECT_EQ(std::filesystem::current_path(), FsPath(folder_.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,10 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PresenceCase{"日本.txt", true},
                       // Both names read as "??.txt" in Windows-1251, yet they are not the same.
                       PresenceCase{"中国.txt", false}, PresenceCase{"Папка.txt", false},
-                      PresenceCase{"канал.txt", false}, PresenceCase{"ссылка.txt", true},
-                      PresenceCase{"пусто.txt", false}, PresenceCase{"нет.txt", false},
-                      PresenceCase{"", false}));
+                      PresenceCase{"нет.txt", false}, PresenceCase{"", false}));
 
+// A FIFO and symbolic links under the names: POSIX file kinds.
+#ifndef _WIN32
+INSTANTIATE_TEST_SUITE_P(
+    PosixKinds, FileIsPresentTable,
+    ::testing::Values(PresenceCase{"канал.txt", false}, PresenceCase{"ссылка.txt", true},
+                      PresenceCase{"пусто.txt", false}));
+#endif
+
+// An ordinary user shut out of root's folder, and the fstatat hook of the POSIX folder entries.
+#ifndef _WIN32
 // Asked by an ordinary user about a file in a folder of root's that only root may enter; the
 // same question once the folder opens shows that the file itself is there to be found.
 TEST(FileIsPresent, IsFalseWhenTheFolderCannotBeEntered) {
@@ -169,6 +181,7 @@ TEST(FileIsPresent, LooksAtNoEntryButTheOneNamed) {
   ASSERT_FALSE(looked.names().empty());
   for (const std::string& name : looked.names()) EXPECT_EQ(name, "История.txt");
 }
+#endif  // !_WIN32
 
 // --- loading and saving ---
 
@@ -258,9 +271,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TextFileStore, StreamedReadTellsAMissingFileFromOthers) {
   const auto visit = [](std::string_view, bool) { ADD_FAILURE() << "no line to visit"; };
   EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kMissing);
-  ASSERT_EQ(::mkdir(path_.c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
   EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kNotAFile);
-  EXPECT_TRUE(std::filesystem::is_directory(path_));
+  EXPECT_TRUE(std::filesystem::is_directory(FsPath(path_)));
 }
 
 struct JoinCase {
@@ -319,6 +332,8 @@ TEST_F(TextFileStore, NamesDifferingInCaseOnlyLeadToTheSameFile) {
   EXPECT_EQ(ReadBytes(folder_ / "История.txt"), "new\r\n");
 }
 
+// POSIX modes, owners and symbolic links, planted by other users.
+#ifndef _WIN32
 TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   WriteBytes(path_, "old\r\n");
   ::chmod(path_.c_str(), 0640);
@@ -393,6 +408,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedLinkCase{"the player's own link in the team's folder", 0, 02775, 65534, true},
         PlantedLinkCase{"the folder owner's link in the team's folder", 1234, 02775, 1234, true},
         PlantedLinkCase{"another user's link where only root writes", 0, 0755, 1234, true}));
+#endif  // !_WIN32
 
 // Something that is not a plain file under the name is never replaced, and no attempt can
 // help, so none is paid for: the scripted generator has no draw to give.
@@ -401,12 +417,19 @@ class NonFileUnderTheName : public TextFileStore,
  protected:
   void SetUp() override {
     const std::string kind = GetParam();
+#ifdef _WIN32
+    ASSERT_EQ(kind, "folder");
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
+#else
     if (kind == "folder") ::mkdir(path_.c_str(), 0755);
     if (kind == "fifo") ::mkfifo(path_.c_str(), 0666);
     if (kind == "dangling link") ::symlink((folder_ / "nowhere").c_str(), path_.c_str());
     ASSERT_EQ(::lstat(path_.c_str(), &before_), 0);
+#endif
   }
+#ifndef _WIN32
   struct stat before_;
+#endif
 };
 
 TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
@@ -416,17 +439,29 @@ TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
   EXPECT_FALSE(LoadTextFile(lines, path_));
   EXPECT_FALSE(SaveTextFile({"new"}, path_));
   EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("new"); }));
+#ifdef _WIN32
+  EXPECT_TRUE(std::filesystem::is_empty(FsPath(path_)));
+  EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
+#else
   struct stat after;
   ASSERT_EQ(::lstat(path_.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before_.st_ino);
   EXPECT_EQ(after.st_mode, before_.st_mode);
   EXPECT_EQ(::access((folder_ / "nowhere").c_str(), F_OK), -1);
   EXPECT_FALSE(SaveTextFile({"new"}, "/dev/null"));
+#endif
 }
 
+// FIFOs and dangling symbolic links are POSIX file kinds.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Kinds, NonFileUnderTheName, ::testing::Values("folder"));
+#else
 INSTANTIATE_TEST_SUITE_P(Kinds, NonFileUnderTheName,
                          ::testing::Values("folder", "fifo", "dangling link"));
+#endif
 
+// Saves by an ordinary user under POSIX modes, and a write stopped by the file-size limit (setrlimit).
+#ifndef _WIN32
 struct PermissionCase {
   const char* what;
   mode_t fileMode;
@@ -493,25 +528,28 @@ TEST_F(TextFileStore, WriteThatFailsLeavesTheOldContent) {
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
 }
+#endif  // !_WIN32
 
 // --- what a save keeps ---
 
 TEST_F(TextFileStore, SaveKeepsEveryLinkOfTheFile) {
   WriteBytes(path_, "old\r\n");
   const std::string other = folder_ / "other.txt";
-  ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(MakeHardLink(path_, other));
   ASSERT_TRUE(SaveTextFile({"new"}, path_));
   WriteBytes(path_, "lf\n");  // an append that rewrites the whole file
   ASSERT_TRUE(AppendTextLine(path_, "more"));
   ASSERT_TRUE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }));
   EXPECT_EQ(ReadBytes(other), "lf\r\nmore\r\nlast\r\n");
-  struct stat one, two;
-  ASSERT_EQ(::stat(path_.c_str(), &one), 0);
-  ASSERT_EQ(::stat(other.c_str(), &two), 0);
-  EXPECT_EQ(one.st_ino, two.st_ino);
-  EXPECT_EQ(one.st_nlink, 2u);
+  const auto one = IdentityOf(path_), two = IdentityOf(other);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->file, two->file);
+  EXPECT_EQ(one->device, two->device);
+  EXPECT_EQ(one->links, 2u);
 }
 
+// Extended attributes (user.*) of Linux file systems.
+#ifndef _WIN32
 std::string AttributeOf(const std::string& path, const char* name) {
   char value[64];
   const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
@@ -534,6 +572,7 @@ TEST_F(TextFileStore, SaveKeepsExtendedAttributes) {
   EXPECT_EQ(ReadBytes(path_), "lf\r\nmore\r\nlast\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
 }
+#endif  // !_WIN32
 
 // A file without its owner's write permission is read-only for everybody, whoever runs the
 // program, even where the permissions for the group and others would let them write.
@@ -541,7 +580,7 @@ class ReadOnlyForEverybody : public TextFileStore, public ::testing::WithParamIn
 
 TEST_P(ReadOnlyForEverybody, IsNeverWritten) {
   WriteBytes(path_, "old\n");
-  ASSERT_EQ(::chmod(path_.c_str(), GetParam()), 0);
+  ASSERT_TRUE(SetFileMode(path_, GetParam()));
   ScriptedGenerator pauses(std::vector<int>(3 * 300, 0));
   ProgramGeneratorOverride use(pauses);
   EXPECT_FALSE(SaveTextFile({"new"}, path_));
@@ -554,7 +593,12 @@ TEST_P(ReadOnlyForEverybody, IsNeverWritten) {
   EXPECT_EQ(lines, LineList{"old"});
 }
 
+// Windows has one read-only attribute where POSIX has the modes.
+#ifdef _WIN32
+INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyForEverybody, ::testing::Values(0444));
+#else
 INSTANTIATE_TEST_SUITE_P(Modes, ReadOnlyForEverybody, ::testing::Values(0444, 0466, 0400));
+#endif
 
 // --- files that cannot be read into memory ---
 
@@ -565,7 +609,7 @@ class UnreadablyLongFile : public TextFileStore,
 // and never written over.
 TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   WriteBytes(path_, "old\r\n");
-  ASSERT_EQ(::truncate(path_.c_str(), static_cast<off_t>(GetParam())), 0);
+  ASSERT_TRUE(ResizeFile(path_, GetParam()));
   ScriptedGenerator noDraws({});
   ProgramGeneratorOverride use(noDraws);
 
@@ -579,10 +623,8 @@ TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l = {"new"}; }));
   EXPECT_FALSE(AppendTextLine(path_, "new"));
 
-  struct stat status;
-  ASSERT_EQ(::stat(path_.c_str(), &status), 0);
-  EXPECT_EQ(static_cast<std::uint64_t>(status.st_size), GetParam());
-  std::ifstream in(path_, std::ios::binary);
+  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), GetParam());
+  std::ifstream in(FsPath(path_), std::ios::binary);
   std::string start(5, '\0');
   in.read(start.data(), 5);
   EXPECT_EQ(start, "old\r\n");
@@ -620,6 +662,8 @@ TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
 
 // --- saving in place ---
 
+// Files of other owners and groups saved by an ordinary user, and a write stopped by the file-size limit: POSIX users, modes and setrlimit.
+#ifndef _WIN32
 // Who owns the folder and the file, and the groups of the ordinary user who saves.
 struct SharedFileCase {
   const char* what;
@@ -710,6 +754,7 @@ TEST_F(TextFileStore, WriteInPlaceThatFailsLeavesTheOldContent) {
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
+#endif  // !_WIN32
 
 // A file with a second name is saved in place (a new file under one name would leave the other
 // with the old content), here by this process, so that the changes it makes can be made to fail.
@@ -737,18 +782,21 @@ class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<I
  protected:
   void SetUp() override {
     WriteBytes(path_, GetParam().old);
-    ASSERT_EQ(::link(path_.c_str(), other_.c_str()), 0);
-    ASSERT_EQ(::stat(path_.c_str(), &before_), 0);
+    ASSERT_TRUE(MakeHardLink(path_, other_));
+    const auto identity = IdentityOf(path_);
+    ASSERT_TRUE(identity);
+    before_ = *identity;
   }
   // The file is still the one with both names.
   void ExpectSameFile() {
-    struct stat now;
-    ASSERT_EQ(::stat(path_.c_str(), &now), 0);
-    EXPECT_EQ(now.st_ino, before_.st_ino);
-    EXPECT_EQ(now.st_nlink, 2u);
+    const auto now = IdentityOf(path_);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->file, before_.file);
+    EXPECT_EQ(now->device, before_.device);
+    EXPECT_EQ(now->links, 2u);
   }
   std::string other_ = folder_ / "other.txt";
-  struct stat before_;
+  FileIdentity before_;
 };
 
 // Whichever change fails (room, a write, the cut, a flush), the save reports it and the file
@@ -783,6 +831,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberedList("a new and longer line ", 9000)},
         InPlaceCase{"same length", "old\r\n", {"new"}}));
 
+// The append-only flag of Linux file systems (FS_IOC_SETFLAGS).
+#ifndef _WIN32
 // Sets a folder's append-only flag (new entries only: none may be removed or replaced) for the
 // lifetime of the object.
 class AppendOnlyFolder {
@@ -824,6 +874,7 @@ TEST_F(TextFileStore, FolderThatRefusesTheRenameGetsTheFileSavedInPlace) {
   EXPECT_EQ(ReadBytes(path), "new\r\nlines\r\nmore\r\n");
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
+#endif  // !_WIN32
 
 // A process killed while it adds lines in place leaves every earlier line whole: at most the
 // last line is cut, and the next append ends it.
@@ -888,6 +939,9 @@ TEST_P(HeldByAnotherProcess, LoadSharesWithLoadsOnly) {
   EXPECT_EQ(pauses.consumed(), c.succeeds ? 0u : 300u) << "one pause after every failed attempt";
   EXPECT_EQ(pauses.ranges(), std::vector<int>(pauses.consumed(), 10));
   EXPECT_EQ(lines, c.succeeds && c.load ? LineList{"stored"} : LineList{"mine"});
+  // Read once the holder is gone: on Windows nobody reads a file that a save holds.
+  holder.CloseInput();
+  EXPECT_EQ(holder.Wait(), 0);
   EXPECT_EQ(ReadBytes(path_), "stored\r\n");
 }
 
@@ -897,6 +951,8 @@ INSTANTIATE_TEST_SUITE_P(Holds, HeldByAnotherProcess,
                                            HoldCase{"exclusive", true, false},
                                            HoldCase{"exclusive", false, false}));
 
+// Locks refused through the flock hook of the POSIX files.
+#ifndef _WIN32
 // A file system without a lock service refuses every lock with ENOLCK, for the lifetime of the
 // object.
 class NoLockService {
@@ -933,6 +989,7 @@ TEST_F(TextFileStore, FileSystemWithoutLocksIsUsedWithoutThem) {
   EXPECT_EQ(ReadBytes(folder_ / "new.txt"), "created\r\n");
   EXPECT_EQ(pauses.consumed(), 0u);
 }
+#endif  // !_WIN32
 
 // Ends the other process's hold while the third pause is drawn.
 class ReleasingGenerator final : public RandomGenerator {
@@ -963,6 +1020,8 @@ TEST_F(TextFileStore, HoldThatEndsWithinTheAttemptsIsWaitedOut) {
   EXPECT_EQ(ReadBytes(path_), "mine\r\n");
 }
 
+// A save by rename, whole or not at all; on Windows every save rewrites the held file in place (a rename over it needs the delete access that its own unshared handle denies), whose kills InPlaceSave and StoppedAppend cover.
+#ifndef _WIN32
 // A process killed at any moment of a save leaves the old content or the new one.
 TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   const std::string a = CrLfBytes(AlternatingContent('A'));
@@ -981,5 +1040,6 @@ TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
   LineList lines;
   EXPECT_TRUE(LoadTextFile(lines, path_));
 }
+#endif  // !_WIN32
 
 }  // namespace

@@ -11,26 +11,45 @@
 #include <QDeadlineTimer>
 #include <QTimer>
 
+#ifndef _WIN32
 #include <sys/file.h>
+#endif
 
 namespace {
 
-// Holds the journal as another copy of the program would (a lock of its own open file, which
-// this process's saves meet as they meet another process's), until Release.
+// Holds the journal as another copy of the program would, until Release: on Linux a lock of its
+// own open file, on Windows an open that shares the file with nobody; this process's saves meet
+// either as they meet another process's.
 class Holder {
  public:
+#ifdef _WIN32
+  explicit Holder(const std::string& path)
+      : handle_(::CreateFileW(FsPath(path).wstring().c_str(), GENERIC_READ, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    held_ = handle_ != INVALID_HANDLE_VALUE;
+  }
+  void Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+#else
   explicit Holder(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
   }
-  ~Holder() { Release(); }
-  bool held() const { return held_; }
   void Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+#endif
+  ~Holder() { Release(); }
+  bool held() const { return held_; }
 
  private:
+#ifdef _WIN32
+  HANDLE handle_;
+#else
   int fd_;
+#endif
   bool held_ = false;
 };
 

@@ -1,0 +1,237 @@
+// What only Windows does to the files: another program that opens them and shares them with
+// nobody, the READONLY and HIDDEN attributes, and folder and file names in Cyrillic, which the
+// system keeps as UTF-16 and the program hands around as UTF-8.
+#include "core/base/random_generator.h"
+#include "core/storage/history_journal.h"
+#include "core/storage/program_paths.h"
+#include "core/storage/text_file_store.h"
+#include "platform/system/folder_entries.h"
+
+#include "tests/support/storage_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The names in a folder as Windows lists them, in UTF-8.
+std::vector<std::string> ListedNames(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = ::FindFirstFileW((FsPath(folder) / L"*").wstring().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8Path(std::filesystem::path(name)));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// One attribute at a time, READONLY last: Wine keeps the others in an extended attribute of the
+// Linux file, which an ordinary user can no longer write once the file is read-only.
+bool AddAttributes(const std::string& path, DWORD added) {
+  const std::wstring name = FsPath(path).wstring();
+  for (const DWORD one : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_READONLY}}) {
+    if ((added & one) == 0) continue;
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        ::SetFileAttributesW(name.c_str(), attributes | one) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- another program holding the file ---
+
+// Ends the other program's hold while the third pause is drawn; pauses of 0 ms.
+class ReleasingGenerator final : public RandomGenerator {
+ public:
+  explicit ReleasingGenerator(ChildProcess& holder) : holder_(holder) {}
+  int draw(int) override {
+    if (++draws_ == 3) {
+      holder_.CloseInput();
+      EXPECT_EQ(holder_.Wait(), 0) << "the holder let go";
+    }
+    return 0;
+  }
+  int draws() const { return draws_; }
+
+ private:
+  ChildProcess& holder_;
+  int draws_ = 0;
+};
+
+struct UnsharedCase {
+  bool load;      // the step tried meanwhile: a load, or a save
+  bool released;  // the holder lets go within the attempts, or keeps the file past them all
+};
+
+void PrintTo(const UnsharedCase& c, std::ostream* out) {
+  *out << (c.load ? "load" : "save") << (c.released ? ", released at the third pause" : ", kept");
+}
+
+class HeldWithoutSharing : public ::testing::TestWithParam<UnsharedCase> {
+ protected:
+  ScratchFolder folder_;
+  std::string path_ = folder_ / "История.txt";
+};
+
+// The attempts and their pauses come from the program's generator, as on Linux: a hold kept
+// past all 300 attempts costs 300 pauses, here of 0 ms each, instead of the seconds a player
+// would wait.
+TEST_P(HeldWithoutSharing, IsWaitedOutWithinTheAttemptsAndRefusedPastThem) {
+  const UnsharedCase& c = GetParam();
+  WriteBytes(path_, "stored\r\n");
+  ChildProcess holder({"hold-unshared", path_});
+  ASSERT_EQ(holder.ReadByte(), 'r') << "the holder could not open the file";
+
+  LineList lines = {"mine"};
+  bool done = false;
+  if (c.released) {
+    ReleasingGenerator pauses(holder);
+    ProgramGeneratorOverride use(pauses);
+    done = c.load ? LoadTextFile(lines, path_) : SaveTextFile(lines, path_);
+    EXPECT_EQ(pauses.draws(), 3);
+  } else {
+    ScriptedGenerator pauses(std::vector<int>(300, 0));
+    ProgramGeneratorOverride use(pauses);
+    done = c.load ? LoadTextFile(lines, path_) : SaveTextFile(lines, path_);
+    EXPECT_EQ(pauses.consumed(), 300u) << "one pause after every failed attempt";
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  EXPECT_EQ(done, c.released);
+  if (c.load) {
+    EXPECT_EQ(lines, c.released ? LineList{"stored"} : LineList{"mine"});
+    EXPECT_EQ(ReadBytes(path_), "stored\r\n");
+  } else {
+    EXPECT_EQ(ReadBytes(path_), c.released ? "mine\r\n" : "stored\r\n");
+  }
+  EXPECT_EQ(ListedNames(folder_.path()), std::vector<std::string>{"История.txt"})
+      << "nothing left beside the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, HeldWithoutSharing,
+                         ::testing::Values(UnsharedCase{true, true}, UnsharedCase{true, false},
+                                           UnsharedCase{false, true},
+                                           UnsharedCase{false, false}));
+
+// --- attributes ---
+
+// The player made the journal read-only in Explorer: it is read and found, its attribute shows,
+// and every save fails after its attempts, leaving it as it was.
+TEST(WindowsAttributes, ReadOnlyFileIsReadFoundAndNeverWritten) {
+  ScratchFolder folder;
+  const std::string path = folder / "История.txt";
+  WriteBytes(path, "old\r\n");
+  ASSERT_TRUE(AddAttributes(path, FILE_ATTRIBUTE_READONLY));
+
+  EXPECT_EQ(AttributesOfPath(path), FileAttribute::kReadOnly | FileAttribute::kArchive);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ReadFolderEntries(folder.path(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "История.txt");
+  EXPECT_EQ(entries[0].attributes, FileAttribute::kReadOnly | FileAttribute::kArchive);
+  EXPECT_TRUE(FileIsPresent(folder / "история.txt"));
+
+  ScriptedGenerator pauses(std::vector<int>(3 * 300, 0));
+  ProgramGeneratorOverride use(pauses);
+  EXPECT_FALSE(SaveTextFile({"new"}, path));
+  EXPECT_FALSE(AppendTextLine(path, "new"));
+  EXPECT_FALSE(UpdateTextFile(path, [](LineList& lines) { lines.push_back("new"); }));
+  EXPECT_EQ(ReadBytes(path), "old\r\n");
+  LineList lines;
+  EXPECT_TRUE(LoadTextFile(lines, path));
+  EXPECT_EQ(lines, LineList{"old"});
+  EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{"История.txt"});
+}
+
+struct AttributeCase {
+  const char* name;
+  DWORD set;                // added to what the system gives a new file or folder
+  bool folder;
+  std::uint32_t expected;   // as the program reads it
+  bool present;             // FileIsPresent: a plain file of an admitted attribute value
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* out) { *out << c.name; }
+
+class WindowsAttributeTable : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(WindowsAttributeTable, AreReadAsWindowsKeepsThem) {
+  const AttributeCase& c = GetParam();
+  ScratchFolder folder;
+  const std::string path = folder / c.name;
+  if (c.folder) {
+    ASSERT_TRUE(std::filesystem::create_directory(FsPath(path)));
+  } else {
+    WriteBytes(path, "x\r\n");
+  }
+  ASSERT_TRUE(AddAttributes(path, c.set));
+  EXPECT_EQ(AttributesOfPath(path), c.expected);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ReadFolderEntries(folder.path(), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, c.name);
+  EXPECT_EQ(entries[0].attributes, c.expected);
+  EXPECT_EQ(FileIsPresent(path), c.present);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WindowsAttributeTable,
+    ::testing::Values(
+        AttributeCase{"Программа.ini", 0, false, FileAttribute::kArchive, true},
+        AttributeCase{"скрытый.txt", FILE_ATTRIBUTE_HIDDEN, false,
+                      FileAttribute::kHidden | FileAttribute::kArchive, true},
+        AttributeCase{"оба.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY, false,
+                      FileAttribute::kReadOnly | FileAttribute::kHidden | FileAttribute::kArchive,
+                      true},
+        AttributeCase{"Папка.txt", 0, true, FileAttribute::kDirectory, false}));
+
+// --- Cyrillic names ---
+
+// A player's folder and both files named in Cyrillic: saved, loaded, added to and found under
+// the names given, which Windows then lists as they are.
+TEST(CyrillicNames, GoThroughSaveLoadAppendAndLookup) {
+  ScratchFolder scratch;
+  const std::string folder = scratch / "Игрок Ёлкин";
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(folder)));
+  const std::string settings = folder + "/Программа.ini";
+  const std::string journal = HistoryPath(folder);
+  ASSERT_EQ(FileNameOfPath(journal), "История.txt");
+
+  ASSERT_TRUE(SaveTextFile({"seria=7", "\xD1\xF7\xE5\xF2"}, settings));  // "Счет" in Windows-1251
+  EnsureJournalFile(journal);
+  ASSERT_TRUE(AppendJournalLine(journal, "first"));
+  ASSERT_TRUE(AppendJournalLine(journal, "second"));
+  EXPECT_EQ(ListedNames(folder), (std::vector<std::string>{"История.txt", "Программа.ini"}));
+
+  LineList lines;
+  ASSERT_TRUE(LoadTextFile(lines, folder + "/ПРОГРАММА.INI"));
+  EXPECT_EQ(lines, (LineList{"seria=7", "\xD1\xF7\xE5\xF2"}));
+  ASSERT_TRUE(LoadTextFile(lines, journal));
+  EXPECT_EQ(lines, (LineList{"first", "second"}));
+  EXPECT_EQ(ReadBytes(settings), "seria=7\r\n\xD1\xF7\xE5\xF2\r\n");
+
+  EXPECT_TRUE(FileIsPresent(folder + "/история.txt"));
+  EXPECT_EQ(AttributesOfPath(settings), FileAttribute::kArchive);
+  EXPECT_EQ(AttributesOfPath(folder), FileAttribute::kDirectory);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ReadFolderEntries(folder, entries));
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Программа.ini"}));
+  EXPECT_TRUE(CopyTextFile(journal, scratch / "Копия.txt"));
+  EXPECT_EQ(ReadBytes(scratch / "Копия.txt"), "first\r\nsecond\r\n");
+}
+
+}  // namespace
