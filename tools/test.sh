@@ -97,20 +97,11 @@ windows_packages() {
   # wine64 runs the programs, wine brings winepath and the wrappers; DejaVu and Liberation give
   # the offscreen platform its fonts, Xvfb the game's display.
   install_missing wine wine64 xvfb fonts-dejavu-core fonts-liberation2 g++-mingw-w64-x86-64-posix \
-    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build util-linux
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build util-linux \
+    unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick
 }
 windows_package() {
-  if [[ -f $root/tools/package-windows.sh ]]; then
-    bash "$root/tools/package-windows.sh"
-    return
-  fi
-  # --- Until tools/package-windows.sh is on this branch: the same build without the package. ---
-  local qt
-  qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
-  cmake -S "$root" -B "$windows_build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DSCHETOVIK_WINDOWS_QT="$qt" -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
-  nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}" --target schetovik
+  bash "$root/tools/package-windows.sh"
 }
 # Root may write any file whatever its mode, so Wine would let root's programs write files that
 # have the READONLY attribute: root runs the Windows tests as the ordinary user 65534.
@@ -162,19 +153,19 @@ windows_tests() {
   wine_environment
   # Headless: the tests run on Qt's offscreen platform and need no display; DISPLAY would only
   # have Wine open windows on one.
+  # A test that runs out of time gets one more try: Wine now and then keeps a process from
+  # ending (the test programs end themselves without teardown for that reason; this is the net
+  # under it). A test that fails is not tried again.
   env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$windows_build" --output-on-failure \
-    --timeout 600 --parallel 2
+    --timeout 600 --parallel 2 --repeat after-timeout:2
 }
 windows_game() {
   local zip
   zip=$(ls -t "$windows_build"/packages/schetovik-*-windows-x64.zip 2>/dev/null | head -n1)
-  if [[ ! -f $root/tests/e2e/wine_game_e2e.sh ]]; then
-    # --- Until tests/e2e/wine_game_e2e.sh is on this branch: nothing to play yet. ---
-    echo "tests/e2e/wine_game_e2e.sh is not on this branch yet" >&2
-    return 1
-  fi
   [[ -n $zip ]] || { echo "no Windows package in $windows_build/packages" >&2; return 1; }
-  bash "$root/tests/e2e/wine_game_e2e.sh" "$zip"
+  # Beside the exe, then with the exe's folder read-only (the files go to %APPDATA%\schetovik).
+  bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" &&
+    bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" read-only
 }
 if [[ $layers == *" windows "* ]]; then
   stage "windows packages" windows_packages
