@@ -1,5 +1,6 @@
 #include "platform/system/shared_files.h"
 
+#include "platform/system/held_file_calls.h"
 #include "platform/system/in_place_rewrite.h"
 
 #include <fcntl.h>
@@ -349,6 +350,12 @@ class HeldDescriptor final : public HeldFileAccess {
 
 }  // namespace
 
+long ReadHeldFileAt(NativeFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  return ReadAt(file, buffer, size, offset);
+}
+
+std::uint64_t SizeOfHeldFile(NativeFile file) { return SizeOf(file); }
+
 PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchange(g_read, read); }
 
 FileLock ExchangeFileLock(FileLock lock) { return std::exchange(g_lock, lock); }
@@ -368,14 +375,6 @@ std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
 }
 
 LoadingFile::~LoadingFile() { ::close(fd_); }
-
-long LoadingFile::Read(char* buffer, std::size_t size) {
-  const long count = ReadAt(fd_, buffer, size, offset_);
-  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
-  return count;
-}
-
-std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
 
 bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
   // The second round runs only where an unnamed file could not be given a name (no /proc).
@@ -458,15 +457,6 @@ SavingFile::~SavingFile() {
   if (fd_ >= 0) ::close(fd_);  // releases the lock, after the new content already stands
 }
 
-long SavingFile::Read(char* buffer, std::size_t size) {
-  if (fd_ < 0) return 0;
-  const long count = ReadAt(fd_, buffer, size, offset_);
-  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
-  return count;
-}
-
-std::uint64_t SavingFile::Size() const { return SizeOf(fd_); }
-
 SavingFile::Outcome SavingFile::Replace(std::uint64_t keep, std::string_view tail,
                                         std::size_t blockSize) {
   if (!existed()) return CreateUnderFreeName(tail, blockSize);
@@ -479,11 +469,6 @@ SavingFile::Outcome SavingFile::Replace(std::uint64_t keep, std::string_view tai
       break;
   }
   return ReplaceInPlace(keep, tail, blockSize);
-}
-
-SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
-  if (!existed()) return CreateUnderFreeName(bytes, blockSize);
-  return ReplaceInPlace(Size(), bytes, blockSize);
 }
 
 SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,

@@ -1,5 +1,6 @@
 #include "platform/system/shared_files.h"
 
+#include "platform/system/held_file_calls.h"
 #include "platform/system/in_place_rewrite.h"
 #include "platform/system/win32_text.h"
 
@@ -167,6 +168,12 @@ Placed PlaceUnderFreeName(const std::string& to, WriteContent&& write) {
 
 }  // namespace
 
+long ReadHeldFileAt(NativeFile file, char* buffer, std::size_t size, std::uint64_t offset) {
+  return ReadAt(file, buffer, size, offset);
+}
+
+std::uint64_t SizeOfHeldFile(NativeFile file) { return SizeOf(file); }
+
 FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);
 }
@@ -183,14 +190,6 @@ std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
 }
 
 LoadingFile::~LoadingFile() { ::CloseHandle(fd_); }
-
-long LoadingFile::Read(char* buffer, std::size_t size) {
-  const long count = ReadAt(fd_, buffer, size, offset_);
-  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
-  return count;
-}
-
-std::uint64_t LoadingFile::Size() const { return SizeOf(fd_); }
 
 bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
   return PlaceUnderFreeName(to, [this, blockSize](HANDLE copy) {
@@ -236,24 +235,10 @@ SavingFile::~SavingFile() {
   if (fd_ != nullptr) ::CloseHandle(fd_);  // lets others in, after the new content stands
 }
 
-long SavingFile::Read(char* buffer, std::size_t size) {
-  if (fd_ == nullptr) return 0;
-  const long count = ReadAt(fd_, buffer, size, offset_);
-  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
-  return count;
-}
-
-std::uint64_t SavingFile::Size() const { return SizeOf(fd_); }
-
 SavingFile::Outcome SavingFile::Replace(std::uint64_t keep, std::string_view tail,
                                         std::size_t blockSize) {
   if (!existed()) return CreateUnderFreeName(tail, blockSize);
   return ReplaceInPlace(keep, tail, blockSize);
-}
-
-SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
-  if (!existed()) return CreateUnderFreeName(bytes, blockSize);
-  return ReplaceInPlace(Size(), bytes, blockSize);
 }
 
 SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,

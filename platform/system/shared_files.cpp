@@ -1,0 +1,26 @@
+// What the file classes do the same on every system, over the calls each system implements.
+#include "platform/system/shared_files.h"
+
+#include "platform/system/held_file_calls.h"
+
+long LoadingFile::Read(char* buffer, std::size_t size) {
+  const long count = ReadHeldFileAt(fd_, buffer, size, offset_);
+  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
+  return count;
+}
+
+std::uint64_t LoadingFile::Size() const { return SizeOfHeldFile(fd_); }
+
+long SavingFile::Read(char* buffer, std::size_t size) {
+  if (!existed()) return 0;
+  const long count = ReadHeldFileAt(fd_, buffer, size, offset_);
+  if (count > 0) offset_ += static_cast<std::uint64_t>(count);
+  return count;
+}
+
+std::uint64_t SavingFile::Size() const { return existed() ? SizeOfHeldFile(fd_) : 0; }
+
+SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
+  if (!existed()) return CreateUnderFreeName(bytes, blockSize);
+  return ReplaceInPlace(Size(), bytes, blockSize);
+}
