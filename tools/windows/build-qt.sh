@@ -36,8 +36,11 @@ qt_version=${deb_version%%+*}
 qt_version=${qt_version%%-*}
 
 # --- Configure options -------------------------------------------------------------------------
-# Static and release: one self-contained exe. Only what Widgets, PrintSupport and Test need; the
-# bundled third-party libraries, since MinGW has none of its own. FreeType is bundled so that the
+# Static and release: one self-contained exe. Only what the game, its tests and Qt Charts need:
+# Core, Gui, Widgets (with graphicsview, which Qt Charts draws on) and Test. Everything else is
+# off so that the cold build is short: printing (PrintSupport, PDF), networking, SQL, XML,
+# concurrency, D-Bus, OpenGL and Vulkan, JPEG and GIF (the game's pictures are PNG). The bundled
+# third-party libraries, since MinGW has none of its own. FreeType is bundled so that the
 # offscreen platform plugin exists and tests can run headless under Wine.
 # tabletevent is off because Debian's tarball (dfsg) drops Qt's bundled wintab header. direct2d
 # stays on: without it the windows plugin still uses the DirectWrite font database.
@@ -49,7 +52,8 @@ configure_options=(
   -no-opengl -no-dbus -no-icu
   -no-feature-vulkan -no-feature-sql -no-feature-network -no-feature-concurrent -no-feature-xml
   -no-feature-tabletevent
-  -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz
+  -no-feature-printsupport -no-feature-pdf
+  -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -no-gif -qt-freetype -qt-harfbuzz
   -no-feature-fontconfig
 )
 compiler=x86_64-w64-mingw32-g++-posix
