@@ -343,6 +343,8 @@ WriteOutcome ReplaceWithTries(const std::string& path,
           return WriteOutcome::kFailed;
         case SavingFile::Outcome::kNameTaken:
           // another copy created the file meanwhile: start again on its content
+        case SavingFile::Outcome::kHeld:
+          // another process held the fresh file for a moment: as when it holds the file
           held = true;
           break;
       }
@@ -484,7 +486,16 @@ bool CopyTextFile(const std::string& from, const std::string& to) {
     if (to.empty() || PathNamesAnything(to)) return false;
     bool present = false;
     const auto file = OpenForLoad(from, present);
-    return file && file->CopyToFreeName(to, kBlockSize);
+    if (!file) return false;
+    // A copy that another process held for a moment is tried again, as a held file is opened
+    // again.
+    bool held = false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      if (file->CopyToFreeName(to, kBlockSize, &held)) return true;
+      if (!held) return false;
+      PauseAfterFailedAttempt();
+    }
+    return false;
   });
 }
 

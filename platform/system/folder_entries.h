@@ -17,6 +17,15 @@ constexpr std::uint32_t kArchive = 0x20;
 constexpr std::uint32_t kDevice = 0x40;
 }  // namespace FileAttribute
 
+// The value the program sees for the attribute bits Windows reports for an entry (a
+// WIN32_FIND_DATAW's dwFileAttributes): only the bits above are kept, since the others
+// (compressed, not indexed, offline, the cloud-placeholder bits, ...) say nothing about whether
+// the file can be used. A file none of whose bits are among those (FILE_ATTRIBUTE_NORMAL alone, as
+// a backup tool leaves it when it clears the archive bit; SYSTEM or COMPRESSED alone) is a plain
+// file all the same and counts as one whose archive bit is set. Pure, so that it is tested
+// everywhere.
+std::uint32_t AttributesFromWindows(std::uint32_t reported);
+
 struct FolderEntry {
   std::string name;  // as stored on disk, in UTF-8
   std::uint32_t attributes = 0;

@@ -6,14 +6,8 @@
 
 namespace {
 
-// The bits the program looks at, as FindFirstFileW/FindNextFileW report them; the others
-// (compressed, offline, reparse point, ...) say nothing about whether the file can be used.
-constexpr std::uint32_t kKnownAttributes = FileAttribute::kReadOnly | FileAttribute::kHidden |
-                                           FileAttribute::kDirectory | FileAttribute::kArchive |
-                                           FileAttribute::kDevice;
-
 std::uint32_t AttributesOf(const WIN32_FIND_DATAW& found) {
-  return static_cast<std::uint32_t>(found.dwFileAttributes) & kKnownAttributes;
+  return AttributesFromWindows(static_cast<std::uint32_t>(found.dwFileAttributes));
 }
 
 // Wildcards are the search's, never a name's: no file can carry them.

@@ -32,6 +32,14 @@ PositionedRead ExchangePositionedRead(PositionedRead read);
 using FileLock = int (*)(int fd, int operation);
 // Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
 FileLock ExchangeFileLock(FileLock lock);
+#else
+// Every move of a fresh file onto its free name goes through this call (MoveFileExW's signature,
+// the error left in GetLastError). A test puts in one that answers as a virus scanner that holds
+// the fresh file for a moment does (ERROR_SHARING_VIOLATION).
+using FileMove = int(__stdcall*)(const wchar_t* from, const wchar_t* to, unsigned long flags);
+// Puts move in place of the system's MoveFileExW (nullptr: the system's again); gives the
+// previous.
+FileMove ExchangeFileMove(FileMove move);
 #endif
 
 // The system's own file: a descriptor, or a HANDLE on Windows.
@@ -68,8 +76,10 @@ class LoadingFile {
   std::uint64_t Size() const;
   // Puts a copy of the held file's bytes, flushed to the disk, under the name to, unless
   // something carries that name already (another copy of the program was quicker: false then,
-  // and nothing is left behind). Never replaces anything.
-  bool CopyToFreeName(const std::string& to, std::size_t blockSize);
+  // and nothing is left behind). Never replaces anything. held, when given, tells whether the
+  // only obstacle was another process holding the fresh copy for a moment (a virus scanner
+  // looking at it on Windows): nothing is left behind then either, and a later try may pass.
+  bool CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held = nullptr);
 
  private:
   explicit LoadingFile(NativeFile fd) : fd_(fd) {}
@@ -95,6 +105,8 @@ class SavingFile {
     kDone,       // the new content stands under the name
     kFailed,     // nothing changed (no room, folder not writable, ...)
     kNameTaken,  // the name was free when opened but another process created it meanwhile
+    kHeld,       // the name was free, but another process held the fresh file for a moment and
+                 // kept it from taking the name (a virus scanner, on Windows); nothing changed
   };
 
   // Null when the file is held by anybody else, may not be written (by this user, or by anybody:

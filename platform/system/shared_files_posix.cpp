@@ -376,7 +376,9 @@ std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
 
 LoadingFile::~LoadingFile() { ::close(fd_); }
 
-bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
+bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held) {
+  // Nobody holds a file here but with the program's own locks, which the fresh copy never has.
+  if (held != nullptr) *held = false;
   // The second round runs only where an unnamed file could not be given a name (no /proc).
   for (const bool unnamed : {true, false}) {
     Replacement replacement;

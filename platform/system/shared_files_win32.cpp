@@ -27,6 +27,12 @@
 namespace {
 
 FileChangeCheck g_changeCheck = nullptr;
+FileMove g_move = nullptr;
+
+BOOL MoveCall(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  return g_move != nullptr ? g_move(from.c_str(), to.c_str(), flags)
+                           : ::MoveFileExW(from.c_str(), to.c_str(), flags);
+}
 
 bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
 
@@ -134,7 +140,16 @@ std::string FreshSideName(const std::string& target) {
          std::to_string(::GetCurrentProcessId()) + "." + std::to_string(++counter) + ".tmp";
 }
 
-enum class Placed { kDone, kFailed, kNameTaken };
+enum class Placed { kDone, kFailed, kNameTaken, kHeld };
+
+// Why a move of a fresh file failed although the name was free: another process opened the file
+// just after it was closed, without letting others delete or rename it (a virus scanner or an
+// indexer does so with every new file). That passes; the caller tries again, as it does when a
+// file is held.
+bool HeldByOther(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_ACCESS_DENIED;
+}
 
 // Writes content through write into a fresh file beside to, flushes it and moves it onto the
 // name to, which must still be free: the move never replaces anything.
@@ -155,13 +170,13 @@ Placed PlaceUnderFreeName(const std::string& to, WriteContent&& write) {
       ::DeleteFileW(wideSide.c_str());
       return Placed::kFailed;
     }
-    if (::MoveFileExW(wideSide.c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
-      return Placed::kDone;
-    }
+    if (MoveCall(wideSide, WideFromUtf8(to), MOVEFILE_WRITE_THROUGH) != 0) return Placed::kDone;
     const DWORD error = ::GetLastError();
+    // The fresh file goes: the next try makes another. Should the holder still keep it from
+    // being deleted, the system deletes it when the holder lets go.
     ::DeleteFileW(wideSide.c_str());
-    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Placed::kNameTaken
-                                                                        : Placed::kFailed;
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Placed::kNameTaken;
+    return HeldByOther(error) ? Placed::kHeld : Placed::kFailed;
   }
   return Placed::kFailed;
 }
@@ -178,6 +193,8 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);
 }
 
+FileMove ExchangeFileMove(FileMove move) { return std::exchange(g_move, move); }
+
 std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
   const HANDLE file =
       OpenShared(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
@@ -191,8 +208,8 @@ std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
 
 LoadingFile::~LoadingFile() { ::CloseHandle(fd_); }
 
-bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
-  return PlaceUnderFreeName(to, [this, blockSize](HANDLE copy) {
+bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held) {
+  const Placed placed = PlaceUnderFreeName(to, [this, blockSize](HANDLE copy) {
            std::vector<char> buffer(blockSize);
            for (std::uint64_t done = 0;;) {
              const long got = ReadAt(fd_, buffer.data(), buffer.size(), done);
@@ -204,7 +221,9 @@ bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
              }
              done += static_cast<std::uint64_t>(got);
            }
-         }) == Placed::kDone;
+         });
+  if (held != nullptr) *held = placed == Placed::kHeld;
+  return placed == Placed::kDone;
 }
 
 std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* heldByOther) {
@@ -250,6 +269,8 @@ SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,
       return Outcome::kDone;
     case Placed::kNameTaken:
       return Outcome::kNameTaken;
+    case Placed::kHeld:
+      return Outcome::kHeld;
     case Placed::kFailed:
       break;
   }

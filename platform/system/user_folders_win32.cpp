@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 namespace {
 
@@ -16,19 +17,53 @@ bool IsFolder(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// Whether a file can be made in the folder, found by making one that the system removes again
-// as it is closed. The folder's security descriptor, a write-protected medium, a read-only
-// share: the attempt meets every reason there is, where reading the descriptor would not.
-bool CanCreateIn(const std::string& folder) {
-  std::string probe = folder;
-  if (!probe.empty() && probe.back() != '/' && probe.back() != '\\') probe += '/';
-  probe += ".schetovik-probe-" + std::to_string(::GetCurrentProcessId());
-  const HANDLE file = ::CreateFileW(
-      WideFromUtf8(probe).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_FILE_EXISTS;
-  ::CloseHandle(file);
-  return true;
+// Whether the folder's security descriptor grants this process the right, as far as it can be
+// read: a descriptor that cannot be had (a file system without security) raises no objection.
+bool DescriptorGrants(const std::wstring& folder, DWORD right) {
+  constexpr SECURITY_INFORMATION kParts =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  DWORD size = 0;
+  ::GetFileSecurityW(folder.c_str(), kParts, nullptr, 0, &size);
+  if (size == 0) return true;
+  std::vector<unsigned char> descriptor(size);
+  if (::GetFileSecurityW(folder.c_str(), kParts, descriptor.data(), size, &size) == 0) return true;
+  HANDLE process = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY | TOKEN_DUPLICATE, &process) == 0) {
+    return true;
+  }
+  // AccessCheck takes an impersonation token, which a process's own token is not.
+  HANDLE token = nullptr;
+  const bool duplicated = ::DuplicateToken(process, SecurityImpersonation, &token) != 0;
+  ::CloseHandle(process);
+  if (!duplicated) return true;
+  GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE,
+                             FILE_ALL_ACCESS};
+  PRIVILEGE_SET privileges;
+  DWORD privilegesSize = sizeof privileges;
+  DWORD granted = 0;
+  BOOL allowed = FALSE;
+  const bool checked =
+      ::AccessCheck(descriptor.data(), token, right, &mapping, &privileges, &privilegesSize,
+                    &granted, &allowed) != 0;
+  ::CloseHandle(token);
+  return !checked || allowed != FALSE;
+}
+
+// Whether something can be made in the folder (right: FILE_ADD_FILE for a file,
+// FILE_ADD_SUBDIRECTORY for a folder), found without making anything: the folder itself is
+// opened asking for that right, which meets what the system checks when a file is made there
+// (the folder's security descriptor, a read-only share, a write-protected medium), and its
+// descriptor is checked too, since Wine lets every folder be opened so. Nothing in the folder or
+// on the disk changes; the open is not even counted as an access of the folder.
+bool CanMakeIn(const std::string& folder, DWORD right) {
+  const std::wstring wide = WideFromUtf8(folder);
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), right | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return DescriptorGrants(wide, right);
 }
 
 // The length of the part of a path that cannot be made: "C:/", "//server/share/".
@@ -73,7 +108,7 @@ PathAccess AccessOf(const std::string& path) {
                                                                           : PathAccess::ReadOnly;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return CanCreateIn(path) ? PathAccess::Writable : PathAccess::ReadOnly;
+    return CanMakeIn(path, FILE_ADD_FILE) ? PathAccess::Writable : PathAccess::ReadOnly;
   }
   // The READONLY attribute is the player's own, set and cleared in the file's properties.
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return PathAccess::OwnReadOnly;
@@ -142,7 +177,7 @@ bool FolderIsOrCouldBeMade(const std::string& folder) {
     const DWORD attributes = ::GetFileAttributesW(WideFromUtf8(part).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
-      return part == folder || CanCreateIn(part);
+      return part == folder || CanMakeIn(part, FILE_ADD_SUBDIRECTORY);
     }
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;

@@ -2,7 +2,8 @@
 # windows_data_folder_test.sh <wine loader> <data_folder_child.exe>
 # The files' folder chosen by the Windows program for an ordinary user: a program folder that
 # the user may write keeps the files; one the user may not write sends them to
-# %APPDATA%\schetovik, which is made. Wine turns Windows permissions into Linux ones and root may
+# %APPDATA%\schetovik, which is made; and only made when the files go there, never while the
+# program merely looks for the journal. Wine turns Windows permissions into Linux ones and root may
 # write anything, so the child runs as "nobody" (uid 65534), in a Wine prefix of its own.
 set -euo pipefail
 wine=$1
@@ -48,6 +49,25 @@ echo "the player's APPDATA: $appdata"
 [[ $appdata == [A-Za-z]:\\* ]] || { echo "no APPDATA for the player" >&2; exit 1; }
 
 status=0
+roaming=$(find "$scratch/prefix/drive_c/users" -maxdepth 3 -type d -path '*/AppData/Roaming' | head -n1)
+[[ -d $roaming ]] || { echo "no AppData\\Roaming folder in the player's prefix" >&2; exit 1; }
+# Looking for the journal, as --results does, decides on the folders without making anything in
+# them: not even a file made and removed again, which would change the folder's time.
+times() { stat -c '%n %y' "$scratch/own" "$scratch/roots" "$roaming"; }
+before=$(times)
+for program in own roots; do
+  as_player timeout 30 "$wine" "$(windows_path "$scratch/roots/data_folder_child.exe")" \
+    "$(windows_path "$scratch/$program")" "" find >/dev/null
+done
+if [[ $(times) != "$before" ]]; then
+  echo "FAILED: finding the journal changed the folders: [$before] became [$(times)]" >&2
+  status=1
+elif [[ -n $(ls -A "$scratch/own") || -e $roaming/schetovik ]]; then
+  echo "FAILED: finding the journal made files: $(ls -A "$scratch/own" "$roaming")" >&2
+  status=1
+else
+  echo "ok: finding the journal made and changed nothing"
+fi
 for program in own roots; do
   folder=$(windows_path "$scratch/$program")
   chosen=$(as_player timeout 30 "$wine" "$(windows_path "$scratch/roots/data_folder_child.exe")" \

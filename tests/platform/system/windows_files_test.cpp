@@ -6,6 +6,7 @@
 #include "core/storage/program_paths.h"
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
+#include "platform/system/shared_files.h"
 
 #include "tests/support/storage_test_support.h"
 
@@ -123,6 +124,97 @@ INSTANTIATE_TEST_SUITE_P(Steps, HeldWithoutSharing,
                          ::testing::Values(UnsharedCase{true, true}, UnsharedCase{true, false},
                                            UnsharedCase{false, true},
                                            UnsharedCase{false, false}));
+
+// --- a fresh file held for a moment ---
+
+// Another process (a virus scanner, an indexer) opens a file as soon as it is closed and lets
+// nobody rename it meanwhile: the move of the fresh file onto its free name fails with the
+// error set here, for the given number of moves.
+struct HeldMoveCase {
+  DWORD error;
+  int heldMoves;  // how many moves fail; all 300 attempts' and more: held for good
+  bool copy;      // the data folder's copy of a file, rather than the save of a new one
+};
+
+void PrintTo(const HeldMoveCase& c, std::ostream* out) {
+  *out << (c.copy ? "copy" : "save") << ", error " << c.error << ", " << c.heldMoves
+       << " moves held";
+}
+
+class FreshFileHeld : public ::testing::TestWithParam<HeldMoveCase> {
+ protected:
+  static int __stdcall HeldMove(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+    if (left_ > 0) {
+      --left_;
+      ::SetLastError(error_);
+      return 0;
+    }
+    return ::MoveFileExW(from, to, flags);
+  }
+  void SetUp() override {
+    left_ = GetParam().heldMoves;
+    error_ = GetParam().error;
+    previous_ = ExchangeFileMove(&HeldMove);
+  }
+  void TearDown() override { ExchangeFileMove(previous_); }
+
+  static inline int left_ = 0;
+  static inline DWORD error_ = 0;
+  FileMove previous_ = nullptr;
+  ScratchFolder folder_;
+};
+
+// The move is tried again within the attempts that a held file gets, pausing between them; held
+// past them all, the save or copy fails and leaves nothing behind.
+TEST_P(FreshFileHeld, IsWaitedOutLikeAHeldFile) {
+  const HeldMoveCase& c = GetParam();
+  const bool released = c.heldMoves < 300;
+  const std::string to = folder_ / "Программа.ini";
+  ScriptedGenerator pauses(std::vector<int>(400, 0));
+  ProgramGeneratorOverride use(pauses);
+  bool done = false;
+  if (c.copy) {
+    const std::string from = folder_ / "from.txt";
+    WriteBytes(from, "stored\r\n");
+    done = CopyTextFile(from, to);
+  } else {
+    done = SaveTextFile({"seria=7"}, to);
+  }
+  EXPECT_EQ(done, released);
+  EXPECT_EQ(pauses.consumed(), released ? static_cast<std::size_t>(c.heldMoves) : 300u)
+      << "one pause after every held move";
+  std::vector<std::string> names = {"Программа.ini"};
+  if (c.copy) names.insert(names.begin(), "from.txt");
+  if (!released) names.pop_back();
+  EXPECT_EQ(ListedNames(folder_.path()), names) << "no fresh file left behind";
+  if (released) EXPECT_EQ(ReadBytes(to), c.copy ? "stored\r\n" : "seria=7\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, FreshFileHeld,
+    ::testing::Values(HeldMoveCase{ERROR_SHARING_VIOLATION, 3, false},
+                      HeldMoveCase{ERROR_ACCESS_DENIED, 3, false},
+                      HeldMoveCase{ERROR_LOCK_VIOLATION, 1, false},
+                      HeldMoveCase{ERROR_SHARING_VIOLATION, 1000, false},
+                      HeldMoveCase{ERROR_SHARING_VIOLATION, 3, true},
+                      HeldMoveCase{ERROR_SHARING_VIOLATION, 1000, true}));
+
+// A move refused for another reason is no hold: the save fails at once.
+int __stdcall MoveOnFullDisk(const wchar_t*, const wchar_t*, unsigned long) {
+  ::SetLastError(ERROR_DISK_FULL);
+  return 0;
+}
+
+TEST(FreshFileMove, RefusedForAnotherReasonFailsAtOnce) {
+  ScratchFolder folder;
+  const FileMove previous = ExchangeFileMove(&MoveOnFullDisk);
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  EXPECT_FALSE(SaveTextFile({"seria=7"}, folder / "Программа.ini"));
+  ExchangeFileMove(previous);
+  EXPECT_EQ(pauses.consumed(), 0u);
+  EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{});
+}
 
 // --- attributes ---
 
