@@ -27,14 +27,11 @@ start=$SECONDS
 # Qt and Qt Charts from the cache (each built there once); build-qt-charts.sh takes its Qt from
 # build-qt.sh too, so both name the same Qt.
 qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
-# Qt Charts draws the results window. Where its source package cannot be had (an archive mirror
-# that lacks it), the game comes without that window rather than not at all, and says so here.
-if charts=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1) && [[ -n $charts ]]; then
-  log "Qt Charts: $charts"
-else
-  charts=
-  log "no Qt Charts for Windows: the game is built without its results window"
-fi
+# Qt Charts draws the results window; without it there is no Windows game (the configure of
+# desktop/results stops too), and build-qt-charts.sh has said how to supply its source.
+charts=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
+[[ -n $charts ]] || { log "build-qt-charts.sh gave no Qt Charts"; exit 1; }
+log "Qt Charts: $charts"
 log "Qt: $qt"
 
 # Everything the build prints goes to stderr, so that stdout ends with the zip's path alone.
@@ -100,10 +97,7 @@ sed 's/$/\r/' "$root/LICENSE" >"$stage/$name/LICENSE.txt"
 # Windows versions, where a Cyrillic name comes out garbled.
 readme=$stage/$name/README.txt
 printf '\xef\xbb\xbf' >"$readme"
-# Without Qt Charts there is no results window, and F3 does nothing to tell of.
-without_results=()
-[[ -n $charts ]] || without_results=(-e '/^  F3 /d')
-sed -e "s/@VERSION@/$version/g" "${without_results[@]}" -e 's/$/\r/' \
+sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' \
   "$root/packaging/windows/README.ru.txt" >>"$readme"
 touch -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)" \
   "$stage/$name" "$stage/$name"/*

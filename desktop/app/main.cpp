@@ -15,9 +15,7 @@
 #include "desktop/help/author_window.h"
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
-#ifdef SCHETOVIK_HAVE_RESULTS_WINDOW
 #include "desktop/results/results_window.h"
-#endif
 #include "desktop/widgets/form_font.h"
 #include "desktop/widgets/input_dialog.h"
 #include "platform/system/process_paths.h"
@@ -110,13 +108,7 @@ int main(int argc, char** argv) {
   form2.setParametersDialog(&form3);
   form2.setHelpWindow(&form4);
   // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
-#ifdef SCHETOVIK_HAVE_RESULTS_WINDOW
   form2.setResultsOpener(OpenResultsWindow);
-#else
-  // A build without Qt Charts (Windows, where none could be had) has no results window: its menu
-  // entry and F3 go with it.
-  form2.N17->setVisible(false);
-#endif
 
   // 7. The main loop; it runs the splash and ends when the splash's fade is over.
   return app.exec();

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds Qt Charts for 64-bit Windows, static and release, from Debian's own qt6-charts source
-# package of the installed Qt's version, against the Windows Qt of tools/windows/build-qt.sh, and
-# keeps it in a folder of its own in the same cache:
+# Builds Qt Charts for 64-bit Windows, static and release, of the installed Qt's version, against
+# the Windows Qt of tools/windows/build-qt.sh, and keeps it in a folder of its own in the same
+# cache:
 #   ${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/qtcharts-<version>-<hash>
-# The hash covers the Qt it was built against (its cache folder, whose name is that build's key),
-# the Debian source version, the options and the compiler. When that folder already holds a
-# finished install it only prints the path. The install prefix is always the last line on stdout.
+# The source is Debian's qt6-charts source package where the machine's archive serves it, else
+# the upstream tarball qtcharts-everywhere-src-<version>.tar.xz, from ../shared/sources/ beside
+# the clone or wherever SCHETOVIK_QT_CHARTS_SOURCE names it, unpacked only when its sha256 is
+# known (see "The source" below). The hash covers the Qt it was built against (its cache folder,
+# whose name is that build's key), the source and its sha256, the options and the compiler. When
+# that folder already holds a finished install it only prints the path. The install prefix is
+# always the last line on stdout. Without any source it stops and says how to supply one.
 #
 # A consumer gives both prefixes to cmake/mingw-w64-x86_64.cmake:
 #   -DSCHETOVIK_WINDOWS_QT=<build-qt.sh's prefix> -DSCHETOVIK_WINDOWS_QT_CHARTS=<this prefix>
@@ -52,10 +56,7 @@ else
     fi
   done
 fi
-if [[ -z $charts_version ]]; then
-  log "apt knows no qt6-charts of Qt $qt_version (run apt-get update?)"
-  exit 1
-fi
+[[ -n $charts_version ]] || log "apt knows no qt6-charts of Qt $qt_version: only a tarball will do"
 
 # Static and release like the Qt it links; no examples, tests or documentation. OpenGL is off in
 # that Qt (-no-opengl), so the charts' OpenGL acceleration drops out by itself; the QML plugin
@@ -66,20 +67,105 @@ cmake_options=(
 )
 compiler=x86_64-w64-mingw32-g++-posix
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-key=$(
+
+# --- The source ------------------------------------------------------------------------------
+# Debian's source package where the archive serves it (apt checks what it downloads against the
+# archive's signed index). Some archives list it but answer 404 for its tarballs; then the
+# upstream tarball of the same version: one named by SCHETOVIK_QT_CHARTS_SOURCE, or the one kept
+# beside the clone in ../shared/sources/. A tarball is unpacked only when its sha256 is one known
+# here for this version (the upstream tarball's below) or the archive's own for the orig tarball.
+# An explicit SCHETOVIK_QT_CHARTS_SOURCE is always the source; otherwise a finished build from a
+# source at hand is used without asking the archive again.
+shared_tarball=$root/../shared/sources/qtcharts-everywhere-src-$qt_version.tar.xz
+declare -A known_tarball_sha256=(
+  # git archive of the public Qt Charts repository at tag v6.4.2
+  # (commit 445119bc19232067452594cfca454175b9ac1a83); see ../shared/sources/README.md.
+  [6.4.2]=8470c7527a0363ef8d3cc18ca1dd979e7f42c92b1d6616a9991005b26589d1ab
+)
+no_source() {
+  log "no source of Qt Charts $qt_version: the machine's Debian archive does not serve" \
+    "qt6-charts $charts_version. Supply it one of two ways: let apt reach an archive that serves" \
+    "the source package qt6-charts=$charts_version, or put the upstream tarball" \
+    "qtcharts-everywhere-src-$qt_version.tar.xz at $shared_tarball (or name it in" \
+    "SCHETOVIK_QT_CHARTS_SOURCE); its sha256 must be the one this script knows or the archive's" \
+    "own for qt6-charts_$qt_version.orig.tar.xz"
+  exit 1
+}
+# The sha256 of the orig tarball as the archive's Sources index gives it; empty when the archive
+# cannot be asked.
+archive_orig_sha256() {
+  [[ -n $charts_version ]] || return 0
+  debian_source_apt "$cache/src/.apt-qt6-charts" >&2 || return 0
+  apt-get "${apt_private[@]}" update >&2 || return 0
+  apt-get "${apt_private[@]}" source --print-uris "qt6-charts=$charts_version" 2>/dev/null |
+    awk '$2 ~ /\.orig\.tar\.[a-z0-9]+$/ { sub(/^SHA256:/, "", $4); print $4; exit }'
+}
+# take_tarball <file>: the tarball as the source, once its sha256 is one of the accepted.
+take_tarball() {
+  local file=$1 sum
+  [[ -f $file ]] || { log "no tarball at $file"; no_source; }
+  sum=$(sha256sum "$file" | cut -d' ' -f1)
+  if [[ $sum != "${known_tarball_sha256[$qt_version]:-}" && $sum != "$(archive_orig_sha256)" ]]; then
+    log "$file has sha256 $sum, which is neither the upstream tarball's of Qt Charts" \
+      "$qt_version known here nor the archive's orig tarball's: not unpacked"
+    exit 1
+  fi
+  source_kind=tarball
+  source_file=$file
+  source_sha256=$sum
+}
+# take_debian: the downloaded Debian source package as the source; its orig tarball's sha256
+# from its .dsc.
+take_debian() {
+  source_kind=debian
+  source_file=$(ls "$src_dir"/qt6-charts_*.dsc)
+  source_sha256=$(awk '/^Checksums-Sha256:/ { on = 1; next } /^[^ ]/ { on = 0 }
+    on && $3 ~ /\.orig\.tar\./ { print $1; exit }' "$source_file")
+  [[ -n $source_sha256 ]] || { log "no orig tarball in $source_file"; exit 1; }
+}
+key_of() {
   {
     echo "qtbase $qtbase"
     printf '%s\n' "${cmake_options[@]}"
-    echo "qt6-charts $charts_version"
+    echo "source $source_kind $source_sha256"
+    [[ $source_kind != debian ]] || echo "qt6-charts $charts_version"
     echo "$compiler $("$compiler" -dumpfullversion)"
     grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|RC_COMPILER) ' "$toolchain"
   } | sha256sum | cut -c1-12
-)
-cache_claim "qtcharts-$qt_version-$key"
+}
+built() { [[ -f $cache/qtcharts-$qt_version-$(key_of)/.schetovik-complete ]]; }
 
-debian_source_fetch qt6-charts "$charts_version" "$work/apt"
+mkdir -p "$cache/src"
+# One look at the sources at a time: the archive's lists and downloads are shared.
+exec 8>"$cache/.lock-qtcharts-source"
+flock 8
+src_dir=$cache/src/qt6-charts_$charts_version
+if [[ -n ${SCHETOVIK_QT_CHARTS_SOURCE:-} ]]; then
+  take_tarball "$SCHETOVIK_QT_CHARTS_SOURCE"
+elif [[ -f $src_dir/.complete ]]; then
+  take_debian
+elif [[ -f $shared_tarball ]] && take_tarball "$shared_tarball" && built; then
+  :
+elif [[ -n $charts_version ]] &&
+  debian_source_fetch qt6-charts "$charts_version" "$cache/src/.apt-qt6-charts"; then
+  take_debian
+elif [[ -f $shared_tarball ]]; then
+  take_tarball "$shared_tarball"
+else
+  no_source
+fi
+exec 8>&-
+log "source: $source_kind $source_file (sha256 $source_sha256)"
+cache_claim "qtcharts-$qt_version-$(key_of)"
+
 log "unpacking"
-dpkg-source --no-check -x "$(ls "$src_dir"/qt6-charts_*.dsc)" "$work/src" >&2
+if [[ $source_kind == debian ]]; then
+  dpkg-source --no-check -x "$source_file" "$work/src" >&2
+else
+  mkdir -p "$work/src"
+  tar -xJf "$source_file" -C "$work/src" --strip-components=1 --no-same-owner
+fi
+[[ -f $work/src/CMakeLists.txt ]] || { log "the source has no CMakeLists.txt at its top"; exit 1; }
 
 # A Qt module built on its own against an installed Qt: find_package(Qt6 BuildInternals) in its
 # CMakeLists takes qtbase's build rules. An explicit CMAKE_INSTALL_PREFIX is honoured (otherwise
