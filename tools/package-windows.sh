@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Makes the Windows package: build-windows/packages/schetovik-<version>-windows-x64.zip, holding a
-# folder schetovik-<version>/ with schetovik.exe (one static, stripped 64-bit GUI program that
-# needs no DLL beside it), the licence and a read-me in Russian. Cross-built here on Debian 12 with
-# MinGW-w64 against the static Qt and Qt Charts that tools/windows/ builds once into its cache
-# (outside the clone). Installs what is missing from Debian first, like the other commands; nothing
-# else is downloaded but Debian's qt6-base and qt6-charts source packages. The zip's path is the
-# last line on stdout.
+# Makes the Windows packages in build-windows/packages/:
+#   schetovik-<version>-windows-x64.zip, holding a folder schetovik-<version>/ with schetovik.exe
+#     (one static, stripped 64-bit GUI program that needs no DLL beside it), the licence and a
+#     read-me in Russian;
+#   schetovik-<version>-setup.exe, the installer of the same three files (packaging/windows/
+#     schetovik.nsi, made with Debian's NSIS).
+# Cross-built here on Debian 12 with MinGW-w64 against the static Qt and Qt Charts that
+# tools/windows/ builds once into its cache (outside the clone). Installs what is missing from
+# Debian first, like the other commands; nothing else is downloaded but Debian's qt6-base and
+# qt6-charts source packages (Qt Charts may come from a checked tarball instead, see
+# tools/windows/build-qt-charts.sh). The installer's path and then the zip's are the last two
+# lines on stdout.
 #
 # build-windows/ is configured with the tests and benchmarks off, by plain cache variables only:
 # the Windows test layer configures the same folder again with them on, and the two steps must
@@ -19,7 +24,7 @@ log() { echo "package-windows: $*" >&2; }
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip
+  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip nsis
 )
 install_missing "${packages[@]}"
 
@@ -103,9 +108,21 @@ touch -d "@$(git -C "$root" log -1 --format=%ct 2>/dev/null || date +%s)" \
   "$stage/$name" "$stage/$name"/*
 # -X: no Unix owners or extra times, which Windows has no use for.
 (cd "$stage" && zip -q -X -r "$zip" "$name")
+
+# --- The installer -----------------------------------------------------------------------------
+# The same three files. NSIS wants a four-part version for the file's version resource.
+setup=$build/packages/$name-setup.exe
+version4=$version
+while [[ $(tr -cd . <<<"$version4" | wc -c) -lt 3 ]]; do version4+=.0; done
+rm -f "$setup"
+makensis -V2 -WX -DVERSION="$version" -DVERSION4="$version4" -DSTAGE="$stage/$name" \
+  -DICON="$root/resources/pictures/icon.ico" -DOUTFILE="$setup" \
+  "$root/packaging/windows/schetovik.nsi" >&2
+[[ -f $setup ]] || { log "makensis left no $setup"; exit 1; }
 rm -rf "$stage"
 
 log "schetovik.exe: $(stat -c %s "$exe") bytes built, $stripped_size stripped;" \
-  "zip: $(stat -c %s "$zip") bytes"
+  "zip: $(stat -c %s "$zip") bytes; installer: $(stat -c %s "$setup") bytes"
 log "done in $((SECONDS - start)) s"
+echo "$setup"
 echo "$zip"
