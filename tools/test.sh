@@ -7,8 +7,9 @@
 #   3. every libFuzzer target (build-fuzz/, clang) for SCHETOVIK_FUZZ_SECONDS (30) each, on a
 #      scratch copy of its seed corpus;
 #   4. the Windows build (build-windows/, MinGW-w64 and the static Qt of tools/windows): the
-#      package, then the tests cross-built and run under Wine, then the packaged game played
-#      under Wine.
+#      packages (zip and installer), then the tests cross-built and run under Wine, then the
+#      zip's game played under Wine, and the installer's game installed, played, upgraded and
+#      uninstalled.
 # SCHETOVIK_LAYERS picks layers for a quick local run (e.g. "normal", or "sanitizers fuzz"); CI
 # runs them all, the default. The time of each stage is the last thing shown.
 set -euo pipefail
@@ -98,7 +99,7 @@ windows_packages() {
   # the offscreen platform its fonts, Xvfb the game's display.
   install_missing wine wine64 xvfb fonts-dejavu-core fonts-liberation2 g++-mingw-w64-x86-64-posix \
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build util-linux \
-    unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick
+    unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick nsis binutils
 }
 windows_package() {
   bash "$root/tools/package-windows.sh"
@@ -167,6 +168,14 @@ windows_game() {
   bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" &&
     bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" read-only
 }
+windows_installer() {
+  local setup
+  setup=$(ls -t "$windows_build"/packages/schetovik-*-setup.exe 2>/dev/null | head -n1)
+  [[ -n $setup ]] || { echo "no Windows installer in $windows_build/packages" >&2; return 1; }
+  # For the player alone, then for all users; each installed, played, upgraded or uninstalled.
+  bash "$root/tests/e2e/wine_game_e2e.sh" "$setup" installed &&
+    bash "$root/tests/e2e/wine_game_e2e.sh" "$setup" installed-all-users
+}
 if [[ $layers == *" windows "* ]]; then
   stage "windows packages" windows_packages
   stage "windows package" windows_package
@@ -174,5 +183,6 @@ if [[ $layers == *" windows "* ]]; then
   stage "wine prefix and server" start_wine
   stage "windows tests under wine" windows_tests
   stage "windows game under wine" windows_game
+  stage "windows installer under wine" windows_installer
   stage "wine server stop" stop_wine
 fi

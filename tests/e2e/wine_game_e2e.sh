@@ -9,20 +9,40 @@
 # in Windows-1251 with CR LF, the journal holding the arrival line of the typed name and the
 # victory. With "read-only", the folder is someone else's and cannot be written: the two files
 # must be in %APPDATA%\schetovik instead, the settings started from the folder's own file, and the
-# folder left as it was.
+# folder left as it was. Without a case, a journal of earlier games is there first (Ёжик's 40
+# among others' 200), and F3 at the welcome screen shows them in the window "Итоги" over the game
+# window, the chart's two series where their values put them, as on Linux (results_lib.sh).
+#
+# With "installed" the package is the installer: run silently by the player, it must leave the
+# program, its Start-menu shortcut and its "Apps and features" entry for the player alone; the
+# game is started from the shortcut's target and its files are beside it. Then an older install
+# is stood in for (another exe, an older version in the entry) and the installer run over it: the
+# program and the entry are new, the player's files as they were. The silent uninstall then
+# removes the program, the shortcut and the entry, and nothing of the player's. With
+# "installed-all-users" the installer runs with /AllUsers (Wine answers every user as an
+# administrator, so no elevated prompt is needed): the program goes to Program Files, the shortcut
+# to the common Start menu, the entry to HKLM; the folder is then made someone else's and
+# read-only, as Program Files is for a player, with the settings a school put there, and the
+# player's files must go to %APPDATA%\schetovik; the uninstall leaves those and that settings file.
 #
 # Wine runs in a prefix of the test's own: a copy of the cache's prefix (tools/windows/smoke.sh
 # makes it; a copy takes a second or less, warm), or a new one where there is none (about 20 s),
 # with a persistent wineserver for it, stopped at the end.
 #
 # Usage: wine_game_e2e.sh <schetovik-<version>-windows-x64.zip> [read-only]
+#        wine_game_e2e.sh <schetovik-<version>-setup.exe> installed|installed-all-users
 # WINE_E2E_SHOTS=<folder> keeps the screenshots there.
 source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/results_lib.sh"
 
-zip=${1:?usage: wine_game_e2e.sh <zip> [read-only]}
+package=${1:?usage: wine_game_e2e.sh <zip> [read-only] or <setup.exe> installed[-all-users]}
 mode=${2:-}
-[[ -f $zip ]] || fail "no zip at $zip"
-[[ -z $mode || $mode == read-only ]] || fail "unknown case \"$mode\""
+[[ -f $package ]] || fail "no package at $package"
+case $mode in
+  "" | read-only) [[ $package == *.zip ]] || fail "the ${mode:-default} case plays the zip" ;;
+  installed | installed-all-users) [[ $package == *-setup.exe ]] || fail "the $mode case installs" ;;
+  *) fail "unknown case \"$mode\"" ;;
+esac
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
 for tool in "$wine" "$wineserver"; do
@@ -45,7 +65,17 @@ shot() { import -window root "$shots/$1.png" || fail "no screenshot $1"; }
 nobody=65534
 chmod 0755 "$E2E_TMP"
 make_player_home "$nobody"
-unzip -q "$zip" -d "$E2E_TMP/unpacked" || fail "could not unpack $zip"
+# The settings of every case: one series with a cube in every cell, 140 cubes, shown for two
+# seconds. In a folder the player cannot write, the game starts its data folder's settings from it.
+game_settings() {
+  write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+    "seria=1" "strok=10" "timeri=2000" "trud=1"
+}
+if [[ $mode == installed* ]]; then
+  # Installed once Wine is up, below.
+  :
+else
+unzip -q "$package" -d "$E2E_TMP/unpacked" || fail "could not unpack $package"
 folders=("$E2E_TMP"/unpacked/*)
 [[ ${#folders[@]} -eq 1 && -d ${folders[0]} ]] ||
   fail "the zip does not hold one folder: $(ls "$E2E_TMP/unpacked")"
@@ -60,14 +90,14 @@ else
 fi
 mv "${folders[0]}" "$EXE_DIR"
 GAME_DIR=$EXE_DIR
-# One series with a cube in every cell: 140 cubes, shown for two seconds. In the read-only folder
-# the game starts its data folder's settings from this file.
-write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
-  "seria=1" "strok=10" "timeri=2000" "trud=1"
+game_settings
 if [[ $mode == read-only ]]; then
   chmod -R a-w "$EXE_DIR"
 else
+  # Earlier games of the player and of others, for the results window.
+  write_known_journal "Ёжик"
   chown -R "$nobody:$nobody" "$EXE_DIR"
+fi
 fi
 
 # --- The display -------------------------------------------------------------------------------
@@ -139,11 +169,18 @@ echo "Wine prefix: $prefix_kind, ready in $(elapsed "$started") s ($("$wine" --v
 if [[ $mode == read-only ]]; then
   GAME_DIR=$appdata/schetovik
 fi
+if [[ $mode == installed* ]]; then
+  source "$(dirname "$0")/wine_installer_lib.sh"
+  install_game_with_setup
+fi
 
 # --- The game ------------------------------------------------------------------------------------
+# The journal's lines before the game: the earlier games' where they were written.
+earlier=0
+[[ -n $mode ]] || earlier=$KNOWN_JOURNAL_LINES
 cd "$EXE_DIR"
 launched=$(date +%s.%N)
-start_game as_player "$wine" schetovik.exe
+start_game as_player "$wine" "${SHORTCUT_TARGET:-schetovik.exe}"
 
 # The splash is the first window, titled like the game window; the name prompt follows when its
 # three seconds are over.
@@ -173,7 +210,12 @@ shot prompt
 keys "$prompt" Cyrillic_io Cyrillic_zhe Cyrillic_i Cyrillic_ka
 keys "$prompt" Return
 wait_window_gone "Ввод имени"
-wait_journal "Ёжик :> " 10
+# The arrival line, after the earlier games' lines where there are some.
+for _ in $(seq 100); do
+  [[ -f $GAME_DIR/История.txt && $(journal | wc -l) -gt $earlier ]] && break
+  sleep 0.1
+done
+journal | tail -n1 | grep -q "^Ёжик :> " || fail "no arrival line at the journal's end: $(journal | tail -n2)"
 game=$(wait_window "Счетовик" 10)
 [[ $game != "$splash" ]] || fail "the splash and the game window are one window"
 
@@ -189,6 +231,14 @@ actions=$(xprop -id "$game" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "the game window can be maximised"
 ((menu >= 15 && menu <= 40)) || fail "a menu bar of $menu px above the field"
 shot welcome
+
+if [[ -z $mode ]]; then
+  keys "$game" F3
+  results=$(look_at_results "$game")
+  shot results
+  keys "$results" Escape
+  wait_window_gone "Итоги"
+fi
 
 # field_full: true when the screen shows a cube in each of the 14 x 10 cells of the field: fuchsia
 # at the cell's centre (20, 20 into it), blue on its left border (1, 20); and no fuchsia in the
@@ -276,10 +326,12 @@ done
 [[ $(settings) == "$(printf '%s\n' "[Программа: Счетовик]" "" \
   "[Настройки пользователя программы]" "seria=1" "strok=10" "timeri=2000" "trud=1")" ]] ||
   fail "the settings file holds: $(settings)"
-journal | grep -Eqx 'Ёжик :> [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}.[0-9]{2}.[0-9]{2}' ||
+journal | tail -n2 | grep -Eqx 'Ёжик :> [0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}.[0-9]{2}.[0-9]{2}' ||
   fail "no arrival line for Ёжик in the journal: $(journal)"
-[[ $(journal | wc -l) -eq 2 ]] || fail "the journal holds other lines: $(journal)"
-if [[ $mode == read-only ]]; then
+[[ $(journal | wc -l) -eq $((earlier + 2)) ]] || fail "the journal holds other lines: $(journal | tail -n 5)"
+if [[ $mode == installed* ]]; then
+  installed_files_checks
+elif [[ $mode == read-only ]]; then
   [[ $(ls -A "$EXE_DIR" | LC_ALL=C sort | tr '\n' ' ') == "LICENSE.txt README.txt schetovik.exe Программа.ini " ]] ||
     fail "the read-only folder changed: $(ls -A "$EXE_DIR")"
 else
