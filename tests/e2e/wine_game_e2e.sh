@@ -71,33 +71,31 @@ game_settings() {
   write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
     "seria=1" "strok=10" "timeri=2000" "trud=1"
 }
-if [[ $mode == installed* ]]; then
-  # Installed once Wine is up, below.
-  :
-else
-unzip -q "$package" -d "$E2E_TMP/unpacked" || fail "could not unpack $package"
-folders=("$E2E_TMP"/unpacked/*)
-[[ ${#folders[@]} -eq 1 && -d ${folders[0]} ]] ||
-  fail "the zip does not hold one folder: $(ls "$E2E_TMP/unpacked")"
-others=$(cd "${folders[0]}" && ls -A | grep -vx -e schetovik.exe -e LICENSE.txt -e README.txt || true)
-[[ -f ${folders[0]}/schetovik.exe && -z $others ]] ||
-  fail "the folder does not hold just the exe, the licence and the read-me: $(ls -A "${folders[0]}")"
-if [[ $mode == read-only ]]; then
-  # Unpacked by someone else and not writable: the files must go to %APPDATA%\schetovik.
-  EXE_DIR=$E2E_TMP/$(basename "${folders[0]}")
-else
-  EXE_DIR=$home/$(basename "${folders[0]}")
-fi
-mv "${folders[0]}" "$EXE_DIR"
-GAME_DIR=$EXE_DIR
-game_settings
-if [[ $mode == read-only ]]; then
-  chmod -R a-w "$EXE_DIR"
-else
-  # Earlier games of the player and of others, for the results window.
-  write_known_journal "Ёжик"
-  chown -R "$nobody:$nobody" "$EXE_DIR"
-fi
+# The zip unpacked; the installer's cases install once Wine is up, below.
+if [[ $mode != installed* ]]; then
+  unzip -q "$package" -d "$E2E_TMP/unpacked" || fail "could not unpack $package"
+  folders=("$E2E_TMP"/unpacked/*)
+  [[ ${#folders[@]} -eq 1 && -d ${folders[0]} ]] ||
+    fail "the zip does not hold one folder: $(ls "$E2E_TMP/unpacked")"
+  others=$(cd "${folders[0]}" && ls -A | grep -vx -e schetovik.exe -e LICENSE.txt -e README.txt || true)
+  [[ -f ${folders[0]}/schetovik.exe && -z $others ]] ||
+    fail "the folder does not hold just the exe, the licence and the read-me: $(ls -A "${folders[0]}")"
+  if [[ $mode == read-only ]]; then
+    # Unpacked by someone else and not writable: the files must go to %APPDATA%\schetovik.
+    EXE_DIR=$E2E_TMP/$(basename "${folders[0]}")
+  else
+    EXE_DIR=$home/$(basename "${folders[0]}")
+  fi
+  mv "${folders[0]}" "$EXE_DIR"
+  GAME_DIR=$EXE_DIR
+  game_settings
+  if [[ $mode == read-only ]]; then
+    chmod -R a-w "$EXE_DIR"
+  else
+    # Earlier games of the player and of others, for the results window.
+    write_known_journal "Ёжик"
+    chown -R "$nobody:$nobody" "$EXE_DIR"
+  fi
 fi
 
 # --- The display -------------------------------------------------------------------------------
