@@ -53,7 +53,8 @@ keys "$results" Return
 wait_window_gone "Итоги"
 sleep 0.6  # one series interval: a running game would have painted its next series by now
 welcome_shown || fail "the game went on behind the results"
-[[ $(journal | wc -l) -eq $KNOWN_JOURNAL_LINES ]] || fail "the journal changed: $(journal | tail -n 3)"
+# The known lines and Masha's arrival, nothing more.
+[[ $(journal | wc -l) -eq $((KNOWN_JOURNAL_LINES + 1)) ]] || fail "the journal changed: $(journal | tail -n 3)"
 
 keys "$game" alt+F4
 wait_exit 10

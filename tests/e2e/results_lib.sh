@@ -21,7 +21,8 @@ write_known_journal() {
     for i in $(seq 10); do echo '   Победа! Всего "60"'; done
   } | sed 's/$/\r/' | iconv -f utf-8 -t cp1251 >"$GAME_DIR/История.txt"
 }
-KNOWN_JOURNAL_LINES=245
+# Its lines.
+KNOWN_JOURNAL_LINES=244
 
 # known_results <player>: what --results prints for that journal.
 known_results() {

@@ -336,6 +336,6 @@ else
   [[ ! -e $appdata/schetovik ]] || fail "the game used %APPDATA% although its own folder is writable"
   [[ $(stat -c %u "$GAME_DIR/История.txt") == "$nobody" ]] || fail "the journal is not the player's"
 fi
-echo "journal: $(journal | tr '\n' '|')"
+echo "journal's last lines: $(journal | tail -n 2 | tr '\n' '|')"
 echo "screenshots: $shots"
 echo "PASS"
