@@ -58,8 +58,9 @@ install_game_with_setup() {
   for desktop in "$WINEPREFIX"/drive_c/users/*/Desktop; do
     [[ ! -e $desktop/Счетовик.lnk ]] || fail "a desktop shortcut nobody asked for: $desktop"
   done
-  # The shortcut's target, the exe's full Windows path, is the one path in it that ends so.
-  SHORTCUT_TARGET=$(strings -el "$shortcut" | grep -m1 -ix '[a-z]:\\.*\\schetovik\.exe' || true)
+  # The shortcut's target, the exe's full Windows path, is the one path in it that ends so (its
+  # UTF-16 string, after the length that strings may take for a character).
+  SHORTCUT_TARGET=$(strings -el "$shortcut" | grep -m1 -oi '[a-z]:\\.*\\schetovik\.exe$' || true)
   [[ -n $SHORTCUT_TARGET ]] || fail "no target in the shortcut: $(strings -el "$shortcut")"
   [[ $(realpath "$(unix_path "$SHORTCUT_TARGET")") == $(realpath "$installed/schetovik.exe") ]] ||
     fail "the shortcut points at $SHORTCUT_TARGET"
