@@ -76,7 +76,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 # here for this version (the upstream tarball's below) or the archive's own for the orig tarball.
 # An explicit SCHETOVIK_QT_CHARTS_SOURCE is always the source; otherwise a finished build from a
 # source at hand is used without asking the archive again.
-shared_tarball=$root/../shared/sources/qtcharts-everywhere-src-$qt_version.tar.xz
+shared_tarball=$(dirname "$root")/shared/sources/qtcharts-everywhere-src-$qt_version.tar.xz
 declare -A known_tarball_sha256=(
   # git archive of the public Qt Charts repository at tag v6.4.2
   # (commit 445119bc19232067452594cfca454175b9ac1a83); see ../shared/sources/README.md.
