@@ -662,3 +662,38 @@ TEST(VisitPoints, ShareEachVisitWithGamesNumberedAmongAllVisits) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a point tells under the pointer: its games or visits with their dates.
+TEST(PointTips, TellTheValuesAndTheDates) {
+  PlayerSummary player;
+  player.visitList = {{QDate(), 1, 1}, {QDate(2024, 2, 1), 2, 1}, {QDate(2024, 3, 5), 1, 0}};
+  player.gameList = Games(4, [](int i) { return i < 2; });
+  const std::vector<GameParameters> sets = {{7, 3, 2000, 4}};
+  player.gameList[3].parameters = 0;
+  const std::vector<GamePoint> each = GamePoints(player.gameList, 4);
+  const std::vector<GamePoint> pairs = GamePoints(player.gameList, 2);
+  const struct {
+    QString tip;
+    const char8_t* expected;
+  } cases[] = {
+      {GameTip(each[0], player, sets),
+       u8"Игра 1, без даты: правильный ответ 0, ответ 0 — победа"},
+      {GameTip(each[2], player, sets),
+       u8"Игра 3, 01.02.2024: правильный ответ 2, ответ 3 — поражение\n"
+       u8"Перед этим параметры изменились"},
+      {GameTip(each[3], player, sets),
+       u8"Игра 4, 05.03.2024: правильный ответ 3, ответ 4 — поражение\n"
+       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"},
+      {GameTip(pairs[1], player, sets),
+       u8"Игры 3–4, 01.02.2024 – 05.03.2024: побед 0 из 2\n"
+       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4\n"
+       u8"Перед этим параметры изменились"},
+      {VisitTip(VisitPoints(player.visitList, 3)[1]), u8"01.02.2024: побед 1 из 2"},
+      {VisitTip(VisitPoints(player.visitList, 1)[0]), u8"без даты – 05.03.2024: побед 2 из 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.tip, Q(c.expected));
+}
+
+}  // namespace
