@@ -92,20 +92,18 @@ QMargins FrameOf(const QWidget* window) {
   return frame.isNull() ? kFrameGuess : frame;
 }
 
-// A path that ends in the kind's own suffix: the file dialog leaves a name typed without one
-// as it is.
-QString WithSuffix(const QString& path, ResultsWindow::FileKind kind) {
-  const QString suffix =
-      kind == ResultsWindow::FileKind::kTable ? QStringLiteral("csv") : QStringLiteral("png");
-  return QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0
-             ? path
-             : path + u'.' + suffix;
-}
-
 }  // namespace
 
 QString ResultsWindow::FileFilter(FileKind kind) {
   return kind == FileKind::kTable ? Text(u8"Таблица CSV (*.csv)") : Text(u8"Рисунок PNG (*.png)");
+}
+
+ResultsWindow::ChosenFile ResultsWindow::Chosen(const QString& path, const QString& filter) {
+  const FileKind kind = filter == FileFilter(FileKind::kPicture) ? FileKind::kPicture : FileKind::kTable;
+  // The file dialog leaves a name typed without a suffix as it is.
+  const QString suffix = kind == FileKind::kTable ? QStringLiteral("csv") : QStringLiteral("png");
+  const bool hasSuffix = QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
+  return {hasSuffix ? path : path + u'.' + suffix, kind};
 }
 
 ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& playerName,
@@ -291,12 +289,12 @@ bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
 
 void ResultsWindow::AskAndSave() {
   const QString table = FileFilter(FileKind::kTable), picture = FileFilter(FileKind::kPicture);
-  QString chosen = table;
+  QString filter = table;
   const QString path = QFileDialog::getSaveFileName(this, Text(u8"Сохранить итоги"), QString(),
-                                                    table + QStringLiteral(";;") + picture, &chosen);
+                                                    table + QStringLiteral(";;") + picture, &filter);
   if (path.isEmpty()) return;
-  const FileKind kind = chosen == picture ? FileKind::kPicture : FileKind::kTable;
-  SaveAs(WithSuffix(path, kind), kind);
+  const ChosenFile chosen = Chosen(path, filter);
+  SaveAs(chosen.path, chosen.kind);
 }
 
 void OpenResultsWindow(QWidget* parent, const std::string& journalPath,

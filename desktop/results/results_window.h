@@ -24,6 +24,13 @@ class ResultsWindow final : public QDialog {
   // The two kinds of file "Сохранить..." writes, with the types the file dialog offers.
   enum class FileKind { kTable, kPicture };
   static QString FileFilter(FileKind kind);
+  // What the file dialog's answer asks for: the kind of its chosen type, and the path with that
+  // kind's suffix added where the name was typed without it.
+  struct ChosenFile {
+    QString path;
+    FileKind kind;
+  };
+  static ChosenFile Chosen(const QString& path, const QString& filter);
 
   // Reads the journal at journalPath with a single attempt: a journal that another process
   // holds is reported, not waited for, since the game's window and timer would stop meanwhile.

@@ -553,31 +553,56 @@ TEST_F(ResultsWindowTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1) << "only the journal";
 }
 
-// The button opens the file dialog with the two types; the type chosen decides what is written,
-// and a name typed without its suffix gets the type's.
-TEST_F(ResultsWindowTest, SaveButtonWritesTheTypeChosenInTheDialog) {
+// The button opens the file dialog with the two types, the table's first; cancelled, it writes
+// nothing.
+TEST_F(ResultsWindowTest, SaveButtonOffersTheTwoTypes) {
   WritePlayers();
   ResultsWindow window(path_, Win1251("Маша"));
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QStringList filters;
+  QString chosen;
   QTimer answer;
   answer.setInterval(10);
   QObject::connect(&answer, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr || !dialog->isVisible()) return;
-    answer.stop();
     filters = dialog->nameFilters();
-    dialog->selectNameFilter(ResultsWindow::FileFilter(ResultsWindow::FileKind::kPicture));
-    dialog->selectFile(folder_.filePath(QStringLiteral("рисунок")));
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    chosen = dialog->selectedNameFilter();
+    dialog->reject();
   });
   answer.start();
   window.SaveButton->click();
   answer.stop();
   EXPECT_EQ(filters, (QStringList{Q(u8"Таблица CSV (*.csv)"), Q(u8"Рисунок PNG (*.png)")}));
-  QImage picture;
-  EXPECT_TRUE(picture.load(folder_.filePath(QStringLiteral("рисунок.png")), "PNG"));
+  EXPECT_EQ(chosen, filters.value(0));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1) << "only the journal";
+}
+
+// The type chosen in the dialog decides what is written, and a name typed without the type's
+// suffix gets it.
+TEST(ResultsWindowChoice, TheChosenTypeDecides) {
+  using Kind = ResultsWindow::FileKind;
+  const QString csv = ResultsWindow::FileFilter(Kind::kTable);
+  const QString png = ResultsWindow::FileFilter(Kind::kPicture);
+  const struct {
+    const char* path;
+    QString filter;
+    const char* written;
+    Kind kind;
+  } cases[] = {
+      {"/d/итоги", csv, "/d/итоги.csv", Kind::kTable},
+      {"/d/итоги", png, "/d/итоги.png", Kind::kPicture},
+      {"/d/итоги.CSV", csv, "/d/итоги.CSV", Kind::kTable},
+      {"/d/итоги.png", png, "/d/итоги.png", Kind::kPicture},
+      {"/d/итоги.png", csv, "/d/итоги.png.csv", Kind::kTable},  // the type, not the name, decides
+      {"/d/v1.2", png, "/d/v1.2.png", Kind::kPicture},
+  };
+  for (const auto& c : cases) {
+    const ResultsWindow::ChosenFile chosen = ResultsWindow::Chosen(QString::fromUtf8(c.path), c.filter);
+    EXPECT_EQ(chosen.path, QString::fromUtf8(c.written)) << c.path;
+    EXPECT_EQ(chosen.kind, c.kind) << c.path;
+  }
 }
 
 // --- the points of the charts ---
