@@ -360,8 +360,12 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
   const double count = static_cast<double>(visits.size());
   // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
   // rather than cut in half by the plot's edge; its ticks stay at the round shares.
-  Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)),
-         Axis(Text(u8"Побед, %"), -8, 108, 25));
+  QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, 25);
+  Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
+  // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
+  QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
+    shares->setTickInterval(plot.height() < 5 * 24 ? 50 : 25);
+  });
 
   const auto shown = std::make_shared<std::vector<VisitPoint>>();
   const auto fill = [=, &visits](std::size_t most) {

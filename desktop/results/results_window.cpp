@@ -148,9 +148,9 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
 
   ChartCaption = PlainLabel(this);
   layout->addWidget(ChartCaption);
-  GamesChart = ChartView(this, 150);
+  GamesChart = ChartView(this, 170);
   layout->addWidget(GamesChart, 6);
-  VisitsChart = ChartView(this, 100);
+  VisitsChart = ChartView(this, 125);
   layout->addWidget(VisitsChart, 3);
 
   auto* buttons = new QHBoxLayout;
