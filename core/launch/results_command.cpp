@@ -58,10 +58,7 @@ std::string ResultsTable(const JournalSummary& summary) {
     table += Cell(player.name) + '\t' + std::to_string(player.visits) + '\t' +
              std::to_string(player.games) + '\t' + std::to_string(player.victories) + '\t' +
              Percent(player.victories, player.games) + '\t' +
-             (player.lastVisit.isValid()
-                  ? player.lastVisit.toString(QStringLiteral("dd.MM.yyyy")).toStdString()
-                  : std::string()) +
-             '\n';
+             VisitDateText(player.lastVisit).toStdString() + '\n';
   }
   return table;
 }

@@ -357,19 +357,20 @@ bool ReplaceWithRetries(const std::string& path,
   return ReplaceWithTries(path, make, kDescribedTries) == WriteOutcome::kWritten;
 }
 
-// The file that path names, held for a load (with the attempts and pauses); null when it is not
-// present, cannot be opened, or is too long to be read (tooLong, when given, tells the last).
+// The file that path names, held for a load (with the attempts and pauses of tries); null when
+// it is not present, cannot be opened, or is too long to be read (tooLong, when given, tells the
+// last).
 std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present,
-                                         bool* tooLong = nullptr) {
+                                         bool* tooLong = nullptr, Tries tries = kDescribedTries) {
   present = false;
   if (path.empty()) return nullptr;  // no folder to keep files in
   const auto found = PresentFilePath(path);
   present = found.has_value();
   if (!found) return nullptr;
   std::unique_ptr<LoadingFile> file;
-  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
+  for (int attempt = 0; attempt < tries.attempts && !file; ++attempt) {
     file = LoadingFile::Open(*found);
-    if (!file) PauseAfterFailedAttempt();
+    if (!file && tries.pause) PauseAfterFailedAttempt();
   }
   if (file && file->Size() > kLargestTextFile) {
     if (tooLong != nullptr) *tooLong = true;
@@ -423,13 +424,15 @@ bool ReadTextLines(const std::string& path, const std::function<void(std::string
 }
 
 StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
-                                const std::function<void(std::string_view, bool)>& visit) {
+                                const std::function<void(std::string_view, bool)>& visit,
+                                bool waitOutHolds) {
   StreamedRead outcome = StreamedRead::kUnreadable;
   WithoutThrowing([&] {
     // Asked before the search for the file, which makes its folder the current one.
     const bool named = PathNamesAnything(path);
     bool present = false, tooLong = false;
-    const auto file = OpenForLoad(path, present, &tooLong);
+    const auto file =
+        OpenForLoad(path, present, &tooLong, waitOutHolds ? kDescribedTries : kOneTry);
     if (!present) {
       outcome = named ? StreamedRead::kNotAFile : StreamedRead::kMissing;
     } else if (file == nullptr) {

@@ -57,8 +57,11 @@ enum class StreamedRead {
 // cut to its first longest bytes, whole false when it went on beyond them, so that memory stays
 // bounded by one block and longest whatever the file holds. Never writes, and tells a missing
 // file from one that cannot be read. After kUnreadable the lines visited are no file's lines.
+// waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause,
+// for a reader on the window's thread that must neither freeze it nor draw from the generator.
 StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
-                                const std::function<void(std::string_view start, bool whole)>& visit);
+                                const std::function<void(std::string_view start, bool whole)>& visit,
+                                bool waitOutHolds = true);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
 // name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
 // is rewritten in place under the lock, in an order that keeps every old line in it at every
