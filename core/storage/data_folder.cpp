@@ -126,6 +126,8 @@ FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
       programFolder,
       installedFolder.empty() ? std::string() : CanonicalFolder(installedFolder),
       DataFolderOfSystem(),
-      [](const std::string& path) { return AccessOf(path); },
+      // A file counts under the name the store would read and write: another case of it
+      // (ИСТОРИЯ.TXT) is the file, as on the system the files come from.
+      [](const std::string& path) { return AccessOf(SaveTargetOf(path)); },
   };
 }

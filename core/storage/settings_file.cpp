@@ -142,7 +142,8 @@ GameParameters SettingsFile::ReadGameParameters() const {
 
 GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
                                              const std::string& strokText,
-                                             const std::string& timeriText, int trackBarPosition) {
+                                             const std::string& timeriText, int trackBarPosition,
+                                             bool* saved) {
   // All three texts are parsed before anything changes, so a rejected one leaves the
   // parameters and the file as they were.
   const std::int32_t seriaValue = StrToIntDigits(seriaText);
@@ -160,6 +161,7 @@ GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
   WriteSetting(lines_, kStrok.key, std::to_string(parameters.strok));
   WriteSetting(lines_, kTimeri.key, std::to_string(parameters.timeri));
   WriteSetting(lines_, kTrud.key, std::to_string(parameters.trud));
-  SaveTextFile(lines_, path_);
+  const bool written = SaveTextFile(lines_, path_);
+  if (saved != nullptr) *saved = written || path_.empty();
   return parameters;
 }

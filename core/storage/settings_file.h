@@ -22,9 +22,13 @@ class SettingsFile {
   GameParameters ReadGameParameters() const;
   // The apply step of "Применить": parses the three texts first (a ConvertError leaves
   // everything unchanged), limits, and writes the file. Returns the parameters as they now
-  // stand; the caller records them in the journal.
+  // stand; the caller records them in the journal. saved, when given, tells whether the file
+  // took them: false when the save failed (held by another program through every attempt, no
+  // room, not writable); the values then hold until the program ends. Where the files have no
+  // home nothing is to be written, and nothing failed (true).
   GameParameters ApplyParameters(const std::string& seriaText, const std::string& strokText,
-                                 const std::string& timeriText, int trackBarPosition);
+                                 const std::string& timeriText, int trackBarPosition,
+                                 bool* saved = nullptr);
 
  private:
   std::string path_;

@@ -397,6 +397,15 @@ const std::vector<std::int64_t>& AdmittedFileAttributes() {
   return admitted;
 }
 
+std::string SaveTargetOf(const std::string& path) {
+  std::string target = path;
+  WithoutThrowing([&] {
+    target = SaveTarget(path);
+    return true;
+  });
+  return target;
+}
+
 bool FileIsPresent(const std::string& path) {
   return WithoutThrowing([&] { return PresentFilePath(path).has_value(); });
 }

@@ -38,6 +38,10 @@ constexpr std::uint64_t LineListBudget(std::uint64_t fileSize) {
   return 4 * fileSize + (std::uint64_t{16} << 20);
 }
 
+// The path that a save of path writes, and so the file whose rights count for it: path itself
+// when anything carries that name, otherwise the present file whose name differs only in case
+// (ИСТОРИЯ.TXT for История.txt), otherwise path. Never changes the current folder.
+std::string SaveTargetOf(const std::string& path);
 // On true the list holds the file's lines. A missing file empties the list; a file that cannot
 // be opened or read to its end, or whose list would exceed LineListBudget, leaves the list as
 // it was. Both give false.

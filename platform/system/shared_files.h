@@ -32,6 +32,14 @@ PositionedRead ExchangePositionedRead(PositionedRead read);
 using FileLock = int (*)(int fd, int operation);
 // Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
 FileLock ExchangeFileLock(FileLock lock);
+
+// Called by every save between the walk along the links under a file's name and the open of the
+// file it reached, with that file's path. A test puts in one that swaps the name for a planted
+// link right then, as another user racing the save could, to show that the save never writes
+// where the link points.
+using AfterLinkWalk = void (*)(const std::string& reached);
+// Puts call in place (nullptr: none); gives the previous one.
+AfterLinkWalk ExchangeAfterLinkWalk(AfterLinkWalk call);
 #endif
 
 // The system's own file: a descriptor, or a HANDLE on Windows.

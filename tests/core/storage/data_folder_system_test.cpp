@@ -248,6 +248,41 @@ TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
   }
 }
 
+// The store reads and writes a file under any case of its name, so the choice judges that file:
+// another user's ИСТОРИЯ.TXT that the player may not write, in a folder the player may, is the
+// journal every append would fail on. The data folder is chosen and starts from its copy.
+TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
+  const std::string settings = "seria=2\r\n";
+  const std::string journal = "masha :> 01.01.2024 10:00:00\r\n";
+  const struct {
+    const char* name;
+    const char* settingsName;
+    const char* journalName;
+  } cases[] = {
+      {"journal", "Программа.ini", "ИСТОРИЯ.TXT"},
+      {"settings", "ПРОГРАММА.INI", "История.txt"},
+      {"both", "программа.ini", "история.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/" + c.settingsName, settings);
+    WriteBytes(folder + "/" + c.journalName, journal);
+    for (const char* name : {c.settingsName, c.journalName}) {
+      ASSERT_EQ(::chown((folder + "/" + name).c_str(), 1234, 1234), 0);
+      ASSERT_EQ(::chmod((folder + "/" + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    std::filesystem::remove_all(home_ + "/.local");
+
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, data_) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << c.name;
+  }
+}
+
 // Looking for the journal, as the results command does, finds the one the game would read, and
 // makes and copies nothing on the way: a data folder not made yet is where the game would make
 // it, and a journal the game would copy there is read where it is.
