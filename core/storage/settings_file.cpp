@@ -97,10 +97,23 @@ SettingsFile::SettingsFile(const std::string& programFolder)
     // No folder, no file: an empty path, which the file store never reads or writes.
     : path_(programFolder.empty() ? std::string() : programFolder + "/Программа.ini") {}
 
+SettingsFile::SettingsFile(const std::string& programFolder, std::string toCopy)
+    : SettingsFile(programFolder) {
+  toCopy_ = std::move(toCopy);
+}
+
 void SettingsFile::RebuildSettingsFile() {
   try {
     // Until the file is read, the defaults serve.
     lines_ = SettingsLayout({});
+    if (!toCopy_.empty()) {
+      // The program folder's file, held at start-up: one more try, without waiting. Still held,
+      // it stays uncopied and nothing is made here, so that the next start copies it.
+      if (CopyTextFileTelling(toCopy_, path_, /*waitOutHolds=*/false) == CopyOutcome::kHeld) {
+        return;
+      }
+      toCopy_.clear();
+    }
     KeyLines stored;
     const bool loaded =
         ReadTextLines(path_, [&stored](std::string_view line) { stored.Visit(line); });

@@ -11,6 +11,10 @@ class SettingsFile {
  public:
   // An empty folder means that the files have no home: the defaults serve, nothing is written.
   explicit SettingsFile(const std::string& programFolder);
+  // A settings file that start-up could not copy into folder yet (held by another program):
+  // the rebuild tries the copy once more; failing that, the defaults serve and nothing is
+  // written, so that the next start copies the stored values.
+  SettingsFile(const std::string& programFolder, std::string toCopy);
 
   const std::string& SettingsPath() const { return path_; }
   const LineList& SettingsLines() const { return lines_; }
@@ -32,5 +36,6 @@ class SettingsFile {
 
  private:
   std::string path_;
+  std::string toCopy_;
   LineList lines_;
 };

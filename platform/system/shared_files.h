@@ -62,8 +62,10 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check);
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
  public:
-  // Null when path is missing, not a regular file, or held by a save.
-  static std::unique_ptr<LoadingFile> Open(const std::string& path);
+  // Null when path is missing, not a regular file, may not be read, or is held by a save.
+  // heldByOther, when given, tells whether the only obstacle was another process's hold, which
+  // passes; the other refusals do not.
+  static std::unique_ptr<LoadingFile> Open(const std::string& path, bool* heldByOther = nullptr);
   ~LoadingFile();
   LoadingFile(const LoadingFile&) = delete;
   LoadingFile& operator=(const LoadingFile&) = delete;

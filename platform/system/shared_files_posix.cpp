@@ -397,10 +397,13 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);
 }
 
-std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
+std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path, bool* heldByOther) {
+  if (heldByOther != nullptr) *heldByOther = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (HoldAsCurrentFile(fd, path, LOCK_SH) != Hold::kOurs) {
+  const Hold hold = HoldAsCurrentFile(fd, path, LOCK_SH);
+  if (hold != Hold::kOurs) {
+    if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
     ::close(fd);
     return nullptr;
   }

@@ -283,6 +283,28 @@ TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
   }
 }
 
+// A journal beside the program that this player may not read: the game's data folder starts its
+// journal empty and says on stderr why the history stays behind; looking for the journal, as the
+// results command does, finds that same data folder journal, and says the same.
+TEST_F(FilesFolderAsPlayer, AJournalThePlayerCannotReadStaysBehindForTheGameAndTheResults) {
+  const std::string medium = scratch_ / "medium";
+  MakeFolder(medium, 0755, 0);
+  MakeFile(medium + "/История.txt", 0600, 1234);
+  ASSERT_EQ(::chmod(medium.c_str(), 0555), 0);
+
+  const ChildResult found = AsPlayer(medium, home_, true);
+  ASSERT_EQ(found.status, 0);
+  EXPECT_EQ(found.output, data_ + "/История.txt");
+  EXPECT_NE(found.errors.find("stays behind"), std::string::npos) << found.errors;
+  EXPECT_FALSE(std::filesystem::exists(data_)) << "looking makes nothing";
+
+  const ChildResult chosen = AsPlayer(medium, home_);
+  ASSERT_EQ(chosen.status, 0);
+  EXPECT_EQ(chosen.output, data_);
+  EXPECT_NE(chosen.errors.find("stays behind"), std::string::npos) << chosen.errors;
+  EXPECT_EQ(std::count(chosen.errors.begin(), chosen.errors.end(), '\n'), 1) << chosen.errors;
+}
+
 // Looking for the journal, as the results command does, finds the one the game would read, and
 // makes and copies nothing on the way: a data folder not made yet is where the game would make
 // it, and a journal the game would copy there is read where it is.

@@ -290,6 +290,29 @@ TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
 }
 #endif  // !_WIN32
 
+// The program folder's settings file, held by another program when start-up copied the files to
+// the data folder: the rebuild tries the copy once more; still held, the defaults serve and
+// nothing is made, so that the next start copies the stored values. Once free, it is copied.
+TEST_F(SettingsFileTest, ASettingsFileHeldAtStartIsNeitherReplacedByDefaultsNorLost) {
+  ScratchFolder program;
+  const std::string stored = program / "Программа.ini";
+  WriteBytes(stored, SettingsBytes("9", "8", "700", "5"));
+  {
+    ChildProcess holder({"hold", stored, "exclusive"});
+    ASSERT_EQ(holder.ReadByte(), 'r');
+    SettingsFile settings(folder_.path(), stored);
+    settings.RebuildSettingsFile();
+    EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3})) << "the defaults";
+    EXPECT_FALSE(std::filesystem::exists(FsPath(SettingsPath())));
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  SettingsFile settings(folder_.path(), stored);
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "5"));
+}
+
 // Planted links and the system's renameat2: POSIX only.
 #ifndef _WIN32
 // Another user swaps the file's name for a link of theirs right after the save has walked the

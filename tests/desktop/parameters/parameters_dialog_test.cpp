@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A journal too large to be read into memory (a sparse 100 GB file): applying must not leave the
 // settings file with the new values and the game with the old ones, whatever the journal does;
-// and the journal is not written over.
+// and the journal is not written over: at most its line is added after its bytes.
 TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
   {
     QFile journal(QString::fromStdString(history));
@@ -423,7 +423,9 @@ TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
   reread.RebuildSettingsFile();
   inFile = reread.ReadGameParameters();
   EXPECT_EQ(parameters, inFile) << "the game plays what the file holds";
-  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(), qint64(100) << 30);
+  const std::string added = "\r\n" + ParametersLine({8, 6, 1200, 4}) + "\r\n";
+  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(),
+            (qint64(100) << 30) + static_cast<qint64>(added.size()));
 }
 
 }  // namespace
