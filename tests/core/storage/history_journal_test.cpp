@@ -425,12 +425,12 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) 
 
   const struct {
     const char* what;
-    std::string cut;  // what a kill left after the last whole line
-    std::string end;  // the journal's end after the append
+    std::string cut;    // what a kill left after the last whole line
+    std::string added;  // what the append adds after it
   } cases[] = {
-      {"whole lines", "", "a\r\nnew\r\n"},
-      {"a cut last line", "Маша :> 01.0", "Маша :> 01.0\r\nnew\r\n"},
-      {"a line cut between CR and LF", "x\r", "x\r\nnew\r\n"},
+      {"whole lines", "", "new\r\n"},
+      {"a cut last line", "Маша :> 01.0", "\r\nnew\r\n"},
+      {"a line cut between CR and LF", "x\r", "\nnew\r\n"},
   };
   std::uintmax_t size = before;
   for (const auto& c : cases) {
@@ -438,7 +438,6 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) 
       std::ofstream out(FsPath(path_), std::ios::binary | std::ios::app);
       out << c.cut;
     }
-    size += c.cut.size();
     g_bytesRead = 0;
 #ifndef _WIN32
     const PositionedRead previous = ExchangePositionedRead(&CountingRead);
@@ -448,9 +447,10 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) 
     ExchangePositionedRead(previous);
 #endif
     EXPECT_LT(g_bytesRead, std::uint64_t{1} << 20) << c.what << ": the journal was read whole";
-    EXPECT_EQ(EndOf(path_, c.end.size()), c.end) << c.what;
+    EXPECT_EQ(EndOf(path_, 2 + c.cut.size() + c.added.size()), "\r\n" + c.cut + c.added)
+        << c.what;
     // Nothing but the missing line end and the new line was added.
-    size += c.end.size() - c.cut.size();
+    size += c.cut.size() + c.added.size();
     EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size) << c.what;
   }
   LineList lines = {"mine"};
