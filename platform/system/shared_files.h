@@ -98,7 +98,8 @@ class LoadingFile {
 // are simply written there; otherwise the new lines are first written after the old ones and
 // flushed, then at their place, and the copy is cut away last. A process killed at any moment
 // thus leaves every old line in the file, in its old or its new form (a line may show twice,
-// never not at all), and the new lines, once complete, after all old ones.
+// never not at all), and the new lines, once complete, after all old ones; besides them at most
+// empty lines, never a piece of a line that would read as one nobody wrote.
 class SavingFile {
  public:
   enum class Outcome {
@@ -111,7 +112,8 @@ class SavingFile {
   // its owner's write permission is off), or is not a regular file. A symbolic link is followed
   // (the file it points to gets the new content, the link stays), except, in a folder that
   // others than its owner may write, a link that neither this user nor the folder's owner made:
-  // such a link gives null, like a file that may not be written.
+  // such a link gives null, like a file that may not be written. The file opened is the one the
+  // walk along the links reached: a link swapped in under the name meanwhile is never followed.
   // heldByOther, when given, tells whether the only obstacle was another process: it holds the
   // file, or has just put another file under the name. That passes; the other refusals do not.
   static std::unique_ptr<SavingFile> Open(const std::string& path, bool* heldByOther = nullptr);
