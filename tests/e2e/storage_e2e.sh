@@ -20,6 +20,9 @@
 #              game first starts there: the data folder gets the settings but no journal while
 #              the hold lasts, the arrival line waits, and once the journal is free the history
 #              is copied and the line added behind it; a second start adds its line there.
+#   held-journal-first-start-at-exit  the same hold lasting past the end of the first visit:
+#              its arrival line is told on stderr, no journal is made in the data folder, and
+#              the second start copies the history and adds its line behind it.
 #   held-settings-apply  another program holds the settings file while the player applies new
 #              parameters: a box says they could not be saved, the journal records them, and
 #              the settings file keeps the old values.
@@ -168,7 +171,9 @@ case $case_name in
       [[ $(journal | wc -l) -eq 1 ]] || fail "the journal: $(journal)"
     fi
     ;;
-  held-journal-first-start)
+  held-journal-first-start | held-journal-first-start-at-exit)
+    hold_seconds=8
+    [[ $case_name == held-journal-first-start-at-exit ]] && hold_seconds=40
     write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
       "seria=2" "strok=10" "timeri=300" "trud=1"
     printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251 >"$journal_file"
@@ -177,7 +182,7 @@ case $case_name in
     (
       exec 9<"$journal_file"
       flock --exclusive 9
-      exec sleep 8
+      exec sleep "$hold_seconds"
     ) >/dev/null 2>&1 &
     holder=$!
     sleep 0.3
@@ -190,16 +195,33 @@ case $case_name in
     settings | grep -qx "seria=2" || fail "the stored seria=2 did not carry over: $(settings)"
     [[ ! -e "$GAME_DIR/История.txt" ]] || fail "a journal was made while the history was held"
     game_answers
-    wait "$holder"
-    wait_journal "Masha :> " 5
-    [[ $(journal | sed -n 1p) == "Маша :> 01.01.2024 10:00:00" ]] ||
-      fail "the history was not copied first: $(journal)"
-    [[ $(journal | wc -l) -eq 2 ]] || fail "the data folder's journal: $(journal)"
-    close_game
-    start_game_as_nobody
+    visits=3
+    if [[ $case_name == held-journal-first-start ]]; then
+      wait "$holder"
+      wait_journal "Masha :> " 5
+      [[ $(journal | sed -n 1p) == "Маша :> 01.01.2024 10:00:00" ]] ||
+        fail "the history was not copied first: $(journal)"
+      [[ $(journal | wc -l) -eq 2 ]] || fail "the data folder's journal: $(journal)"
+      close_game
+    else
+      # Held past the end of the visit: the waiting line is told on stderr, nothing is made in
+      # the data folder, and the next start copies the history.
+      close_game
+      [[ $(grep -c "История.txt" "$E2E_TMP/game.log") -eq 1 ]] ||
+        fail "no single line on stderr names the journal: $(cat "$E2E_TMP/game.log")"
+      grep "История.txt" "$E2E_TMP/game.log" | grep -q "Masha :> " ||
+        fail "the line on stderr does not hold the arrival line"
+      [[ ! -e "$GAME_DIR/История.txt" ]] || fail "a journal was made while the history was held"
+      kill "$holder"
+      wait "$holder" 2>/dev/null || true
+      visits=2
+    fi
+    GAME_DIR=$medium start_game_as_nobody
     enter_name "petya"
     wait_journal "Petya :> " 5
-    [[ $(journal | wc -l) -eq 3 ]] || fail "the second start: $(journal)"
+    [[ $(journal | sed -n 1p) == "Маша :> 01.01.2024 10:00:00" ]] ||
+      fail "the second start did not keep the history first: $(journal)"
+    [[ $(journal | wc -l) -eq $visits ]] || fail "the second start: $(journal)"
     close_game
     cmp -s "$journal_file" <(printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251) ||
       fail "the medium's journal changed"
@@ -222,14 +244,15 @@ case $case_name in
     holder=$!
     game=$(wait_window "Счетовик")
     keys "$game" F5
-    dialog=$(wait_window "Параметры игры (настройки игры)")
+    # The title is matched as a pattern: its brackets are escaped.
+    dialog=$(wait_window 'Параметры игры \(настройки игры\)')
     # OK has the focus: the values as they stand are applied, and their save fails.
     keys "$dialog" Return
     box=$(wait_other_window "Счетовик" "$game")
     sleep 0.5
     if [[ -n "${E2E_SHOT:-}" ]]; then import -window root "$E2E_SHOT"; fi
     keys "$box" Return
-    wait_window_gone "Параметры игры (настройки игры)"
+    wait_window_gone 'Параметры игры \(настройки игры\)'
     [[ $(journal | wc -l) -eq 2 ]] || fail "no parameters line after the arrival: $(journal)"
     cmp -s "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before" || fail "the held settings file changed"
     kill "$holder"
