@@ -1,6 +1,6 @@
 // What the results cost: a journal of a million lines summarised (for the window, with every
 // game kept, and for the command line, counts only), and the results window opened, drawn and
-// closed on a journal of 10,000 games.
+// closed on one player's 10,000 games.
 #include "core/base/win1251.h"
 #include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
@@ -19,16 +19,16 @@
 
 namespace {
 
-// A journal as years of play leave it: a visit of one of five players every 20 lines, a
+// A journal as years of play leave it: a visit of one of the players every 20 lines, a
 // parameters line now and then, results in between, victories and defeats mixed.
-void WriteJournal(const std::string& path, int lines) {
+void WriteJournal(const std::string& path, int lines, int players = 5) {
   const std::string names[] = {Win1251("Маша"), Win1251("Петя"), Win1251("Игорь"),
                                Win1251("Оля"), "Sam"};
   std::mt19937 random(7);
   std::string text;
   for (int i = 0; i < lines; ++i) {
     if (i % 20 == 0) {
-      text += ArrivalLine(names[random() % 5], "05.03.2024 07:08:09");
+      text += ArrivalLine(names[random() % players], "05.03.2024 07:08:09");
     } else if (i % 500 == 1) {
       text += ParametersLine({static_cast<std::uint8_t>(1 + random() % 20), 5, 1500, 3});
     } else {
@@ -64,13 +64,14 @@ BENCHMARK(BM_SummariseJournal)
     ->UseRealTime();
 
 // From the command to a drawn window: the journal read, the table and charts made, the window
-// shown and painted whole.
+// shown and painted whole. All the games are one player's, the one whose charts the window
+// draws: the most a chart can be asked to show.
 void BM_OpenResultsWindow(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
   QTemporaryDir folder;
   const std::string path = HistoryPath(folder.path().toStdString());
   // One game a line but for the arrivals and parameters lines among them.
-  WriteJournal(path, games * 20 / 19 + 2);
+  WriteJournal(path, games * 20 / 19 + 2, 1);
   for (auto _ : state) {
     ResultsWindow window(path, Win1251("Маша"));
     window.show();

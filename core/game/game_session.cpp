@@ -29,8 +29,6 @@ class TimerResumption {
 
 }  // namespace
 
-std::string UnnamedPlayer() { return Win1251("Игрок"); }
-
 GameSession::GameSession(GameView& view, GameServices services)
     : view_(view), services_(std::move(services)) {}
 

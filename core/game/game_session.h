@@ -21,9 +21,6 @@ enum class GameState {
   kDefeat,   // "поражение"
 };
 
-// The name the game gives a player who leaves the name prompt empty (Windows-1251).
-std::string UnnamedPlayer();
-
 // What the game needs of its window. Texts are Windows-1251.
 class GameView {
  public:

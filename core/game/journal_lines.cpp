@@ -90,6 +90,8 @@ QDate ReadStamp(std::string_view stamp) {
 
 }  // namespace
 
+std::string UnnamedPlayer() { return Win1251("Игрок"); }
+
 std::string ArrivalLine(const std::string& playerName, const std::string& stamp) {
   return playerName + Pieces().arrival + stamp;
 }

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+// The name the game gives a player who leaves the name prompt empty (Windows-1251); the
+// journal's readers give it to results that no arrival line precedes.
+std::string UnnamedPlayer();
+
 std::string ArrivalLine(const std::string& playerName, const std::string& stamp);
 std::string ParametersLine(const GameParameters& parameters);
 std::string VictoryLine(std::int32_t answer);

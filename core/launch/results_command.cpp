@@ -32,7 +32,7 @@ std::string Reason(StreamedRead outcome) {
     case StreamedRead::kNotAFile:
       return "not a file";
     case StreamedRead::kTooLong:
-      return "longer than any journal the game writes";
+      return "longer than 256 MiB, the most the game reads (it still adds its lines at the end)";
     case StreamedRead::kRead:
     case StreamedRead::kUnreadable:
       break;
@@ -58,10 +58,7 @@ std::string ResultsTable(const JournalSummary& summary) {
     table += Cell(player.name) + '\t' + std::to_string(player.visits) + '\t' +
              std::to_string(player.games) + '\t' + std::to_string(player.victories) + '\t' +
              Percent(player.victories, player.games) + '\t' +
-             (player.lastVisit.isValid()
-                  ? player.lastVisit.toString(QStringLiteral("dd.MM.yyyy")).toStdString()
-                  : std::string()) +
-             '\n';
+             VisitDateText(player.lastVisit).toStdString() + '\n';
   }
   return table;
 }
@@ -95,7 +92,11 @@ int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, st
 int PrintGameResults(const FilesFolderFacts& facts, std::FILE* out, std::FILE* err) {
   std::string why;
   const std::string journal = JournalToRead(facts, why);
-  if (!journal.empty()) return PrintResults(journal, false, out, err);
+  if (!journal.empty()) {
+    // The game's own note, such as a history it leaves behind, comes before the table.
+    if (!why.empty()) std::fprintf(err, "schetovik: %s\n", why.c_str());
+    return PrintResults(journal, false, out, err);
+  }
   std::fprintf(err, "schetovik: %s\n", why.c_str());
   return WriteTable(JournalSummary{}, out, err) ? 0 : 1;
 }

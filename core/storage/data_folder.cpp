@@ -39,8 +39,6 @@ std::string SettingsPathIn(const std::string& folder) {
   return SettingsFile(folder).SettingsPath();
 }
 
-void CopyByTextStore(const std::string& from, const std::string& to) { CopyTextFile(from, to); }
-
 void ReportOnStandardError(const std::string& why) {
   std::fprintf(stderr, "schetovik: %s\n", why.c_str());
 }
@@ -82,10 +80,15 @@ FilesHome ChooseFilesHome(const FilesFolderFacts& facts) {
   return kept ? FilesHome::ProgramFolder : FilesHome::DataFolder;
 }
 
-std::string FilesFolder(const FilesFolderFacts& facts,
-                        const std::function<bool(const std::string& folder)>& makeFolder,
-                        const CopyToDataFolder& copy, const ReportNoHome& report) {
-  if (ChooseFilesHome(facts) == FilesHome::ProgramFolder) return facts.programFolder;
+CopyOutcome StartFromProgramFolderFile(const std::string& from, const std::string& to,
+                                       bool lookOnly) {
+  return CopyTextFileTelling(from, to, /*waitOutHolds=*/true, lookOnly);
+}
+
+FilesPlace PlaceFiles(const FilesFolderFacts& facts,
+                      const std::function<bool(const std::string& folder)>& makeFolder,
+                      const StartDataFile& start, const ReportNoHome& report) {
+  if (ChooseFilesHome(facts) == FilesHome::ProgramFolder) return {facts.programFolder, {}, {}};
   const ReportNoHome& tell = report ? report : ReportNoHome(ReportOnStandardError);
   const std::string cannotKeep =
       "the settings and the journal cannot be kept in " + facts.programFolder + ", and ";
@@ -98,26 +101,62 @@ std::string FilesFolder(const FilesFolderFacts& facts,
     tell(cannotKeep + "the data folder " + facts.dataFolder + " cannot be made" + outcome);
     return {};
   }
-  const CopyToDataFolder& copyFile = copy ? copy : CopyToDataFolder(CopyByTextStore);
-  copyFile(SettingsPathIn(facts.programFolder), SettingsPathIn(facts.dataFolder));
-  copyFile(HistoryPath(facts.programFolder), HistoryPath(facts.dataFolder));
-  return facts.dataFolder;
+  const StartDataFile& startFile =
+      start ? start : StartDataFile([](const std::string& from, const std::string& to) {
+        return StartFromProgramFolderFile(from, to, /*lookOnly=*/false);
+      });
+  FilesPlace place{facts.dataFolder, {}, {}};
+  const std::string settingsFrom = SettingsPathIn(facts.programFolder);
+  if (startFile(settingsFrom, SettingsPathIn(facts.dataFolder)) == CopyOutcome::kHeld) {
+    place.settingsToCopy = settingsFrom;
+  }
+  const std::string journalFrom = HistoryPath(facts.programFolder);
+  switch (startFile(journalFrom, HistoryPath(facts.dataFolder))) {
+    case CopyOutcome::kHeld:
+      place.journalToCopy = journalFrom;
+      break;
+    case CopyOutcome::kUnreadable:
+    case CopyOutcome::kFailed:
+      tell("the journal " + journalFrom + " cannot be read by this player, or not copied to " +
+           facts.dataFolder + "; the journal there starts empty, and the history stays behind");
+      break;
+    case CopyOutcome::kCopied:
+    case CopyOutcome::kNothing:
+      break;
+  }
+  return place;
+}
+
+std::string FilesFolder(const FilesFolderFacts& facts,
+                        const std::function<bool(const std::string& folder)>& makeFolder,
+                        const CopyToDataFolder& copy, const ReportNoHome& report) {
+  StartDataFile start;
+  if (copy) {
+    start = [&copy](const std::string& from, const std::string& to) {
+      copy(from, to);
+      return CopyOutcome::kCopied;
+    };
+  }
+  return PlaceFiles(facts, makeFolder, start, report).folder;
 }
 
 std::string JournalToRead(const FilesFolderFacts& facts, std::string& why) {
   std::string copiedFrom;
-  const std::string folder = FilesFolder(
+  const FilesPlace place = PlaceFiles(
       facts, FolderIsOrCouldBeMade,
       [&facts, &copiedFrom](const std::string& from, const std::string& to) {
-        // The game's copy gives the data folder the program folder's journal, when there is one
-        // and nothing carries the journal's name there yet.
-        if (to == HistoryPath(facts.dataFolder) && !PathNamesAnything(to) && FileIsPresent(from)) {
+        // The game's own decision, made without copying: the data folder starts from the
+        // program folder's journal when it can be read, or once another program lets it go.
+        const CopyOutcome outcome = StartFromProgramFolderFile(from, to, /*lookOnly=*/true);
+        if (to == HistoryPath(facts.dataFolder) &&
+            (outcome == CopyOutcome::kCopied || outcome == CopyOutcome::kHeld)) {
           copiedFrom = from;
         }
+        return outcome;
       },
       [&why](const std::string& reason) { why = reason; });
-  if (folder.empty()) return {};
-  return copiedFrom.empty() ? HistoryPath(folder) : copiedFrom;
+  if (place.folder.empty()) return {};
+  return copiedFrom.empty() ? HistoryPath(place.folder) : copiedFrom;
 }
 
 FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
@@ -126,6 +165,8 @@ FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
       programFolder,
       installedFolder.empty() ? std::string() : CanonicalFolder(installedFolder),
       DataFolderOfSystem(),
-      [](const std::string& path) { return AccessOf(path); },
+      // A file counts under the name the store would read and write: another case of it
+      // (ИСТОРИЯ.TXT) is the file, as on the system the files come from.
+      [](const std::string& path) { return AccessOf(SaveTargetOf(path)); },
   };
 }

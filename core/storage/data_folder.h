@@ -2,6 +2,7 @@
 // kept there, otherwise in the player's data folder. Chosen once at start-up, for both files.
 #pragma once
 
+#include "core/storage/text_file_store.h"
 #include "platform/system/user_folders.h"
 
 #include <functional>
@@ -35,8 +36,34 @@ FilesHome ChooseFilesHome(const FilesFolderFacts& facts);
 // Copies a file of the program folder to the data folder (from, to) when the data folder has
 // nothing under its name; the program folder's file is only read.
 using CopyToDataFolder = std::function<void(const std::string& from, const std::string& to)>;
-// Tells the player, in one line, why the files have no home.
+// Tells the player, in one line, why the files have no home, or why the history stays behind.
 using ReportNoHome = std::function<void(const std::string& why)>;
+
+// Where the files live, and what of the program folder's could not be copied there yet.
+struct FilesPlace {
+  std::string folder;  // empty: the files have no home
+  // The program folder's settings file or journal that another program held through every
+  // attempt of the copy into the data folder (empty when none). Such a file is not made in the
+  // data folder this visit: the next start copies again; the journal's copy is tried again
+  // before every append (JournalWriter), and its lines wait meanwhile.
+  std::string settingsToCopy;
+  std::string journalToCopy;
+};
+
+// How the data folder starts from one file of the program folder (from) under its own name (to):
+// the one decision that both the game and the results command follow. lookOnly: open the file
+// as the copy would, copy nothing (the results command). A file this player cannot read lasts:
+// the data folder's file starts empty. A held one passes.
+CopyOutcome StartFromProgramFolderFile(const std::string& from, const std::string& to,
+                                       bool lookOnly);
+using StartDataFile = std::function<CopyOutcome(const std::string& from, const std::string& to)>;
+
+// FilesFolder telling also what could not be copied yet. start copies each file (by default
+// StartFromProgramFolderFile); report gets one line for a journal whose history stays behind
+// (one the player may not read), besides the lines FilesFolder gives.
+FilesPlace PlaceFiles(const FilesFolderFacts& facts,
+                      const std::function<bool(const std::string& folder)>& makeFolder,
+                      const StartDataFile& start = nullptr, const ReportNoHome& report = nullptr);
 
 // The folder for both files: the choice above; when it is the data folder, that folder made
 // (private to the player) and started from copies of the program folder's readable files, so
@@ -52,7 +79,8 @@ std::string FilesFolder(const FilesFolderFacts& facts,
 // The journal that the game, started now, would read, found without making or copying anything:
 // the journal in the folder FilesFolder would give; where the game would first copy the program
 // folder's journal into a data folder that has none (or that it would make), the program
-// folder's journal itself. Empty when the files would have no home; why then says why.
+// folder's journal itself, also when another program holds it now. Empty when the files would
+// have no home; why then says why, as it does for a journal the game would leave behind.
 std::string JournalToRead(const FilesFolderFacts& facts, std::string& why);
 
 // The facts of this process: its executable's folder, the given installed folder, the data

@@ -2,6 +2,7 @@
 // both in one folder. Made once by the start-up and handed to the windows that use them.
 #pragma once
 
+#include "core/storage/data_folder.h"
 #include "core/storage/journal_writer.h"
 #include "core/storage/settings_file.h"
 
@@ -10,6 +11,8 @@
 class GameFiles {
  public:
   explicit GameFiles(const std::string& folder);
+  // The files where start-up placed them, with what it could not copy there yet.
+  explicit GameFiles(const FilesPlace& place);
 
   GameFiles(const GameFiles&) = delete;
   GameFiles& operator=(const GameFiles&) = delete;
@@ -22,6 +25,8 @@ class GameFiles {
   // A line that meets the journal held by another process waits in journal() for a retry.
   bool AppendToJournal(const std::string& line);
   JournalWriter& journal() { return journal_; }
+  // Makes the journal empty when it is missing, unless its history still waits to be copied.
+  void EnsureJournal();
 
  private:
   SettingsFile settings_;

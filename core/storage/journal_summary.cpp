@@ -1,7 +1,5 @@
 #include "core/storage/journal_summary.h"
 
-#include "core/game/game_session.h"
-
 #include <utility>
 
 const PlayerSummary* JournalSummary::Find(const std::string& name) const {
@@ -103,11 +101,17 @@ JournalSummary JournalSummariser::Finish() {
   return finished;
 }
 
-StreamedRead SummariseJournal(const std::string& path, JournalSummary& summary, bool keepGames) {
+StreamedRead SummariseJournal(const std::string& path, JournalSummary& summary, bool keepGames,
+                              bool waitOutHolds) {
   JournalSummariser summariser(keepGames);
   const StreamedRead outcome = ReadTextLineStarts(
       path, kLongestJournalLine,
-      [&summariser](std::string_view line, bool whole) { summariser.Add(line, whole); });
+      [&summariser](std::string_view line, bool whole) { summariser.Add(line, whole); },
+      waitOutHolds);
   summary = outcome == StreamedRead::kRead ? summariser.Finish() : JournalSummary{};
   return outcome;
+}
+
+QString VisitDateText(const QDate& date) {
+  return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }

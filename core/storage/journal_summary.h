@@ -95,9 +95,14 @@ class JournalSummariser {
 
 // The journal at path summarised, read as a stream under the shared lock that loading takes,
 // never written. summary is complete only on StreamedRead::kRead; a missing journal gives
-// kMissing and an empty summary.
+// kMissing and an empty summary. waitOutHolds as for ReadTextLineStarts: false gives a journal
+// that another process holds one attempt, without a pause, and kUnreadable.
 StreamedRead SummariseJournal(const std::string& path, JournalSummary& summary,
-                              bool keepGames = true);
+                              bool keepGames = true, bool waitOutHolds = true);
+
+// A visit's date as the results show it, ДД.ММ.ГГГГ; empty for a null date (results that no
+// arrival line precedes).
+QString VisitDateText(const QDate& date);
 
 // The longest line the game can write, with room to spare: a name of the prompt's 18
 // characters and a stamp make some 45 bytes, the parameters line about 70. Longer lines are

@@ -3,9 +3,13 @@
 #include "core/base/win1251.h"
 #include "core/storage/history_journal.h"
 
+#include <cstdio>
 #include <utility>
 
 JournalWriter::JournalWriter(std::string path) : path_(std::move(path)) {}
+
+JournalWriter::JournalWriter(std::string path, std::string toCopy)
+    : path_(std::move(path)), toCopy_(std::move(toCopy)) {}
 
 JournalWriter::Result JournalWriter::Append(const std::string& line) {
   const bool waitOutHolds = pending_.empty();
@@ -21,6 +25,23 @@ bool JournalWriter::RetryPending() {
 }
 
 JournalWriter::Result JournalWriter::WritePending(bool waitOutHolds) {
+  if (!toCopy_.empty()) {
+    switch (CopyTextFileTelling(toCopy_, path_, waitOutHolds)) {
+      case CopyOutcome::kHeld:
+        return Result::kWaiting;
+      case CopyOutcome::kUnreadable:
+      case CopyOutcome::kFailed:
+        std::fprintf(stderr,
+                     "schetovik: the journal %s cannot be read by this player, or not copied to "
+                     "%s; the journal there starts empty, and the history stays behind\n",
+                     toCopy_.c_str(), path_.c_str());
+        break;
+      case CopyOutcome::kCopied:
+      case CopyOutcome::kNothing:
+        break;
+    }
+    toCopy_.clear();
+  }
   switch (AppendJournalLines(path_, pending_, waitOutHolds)) {
     case WriteOutcome::kWritten:
       pending_.clear();

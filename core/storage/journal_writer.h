@@ -16,7 +16,14 @@ class JournalWriter {
   static constexpr int kRetryIntervalMs = 100;
 
   explicit JournalWriter(std::string path);
+  // A journal whose history is still to be copied to path (held by another program at
+  // start-up): until the copy is made, nothing is written to path; every write first tries the
+  // copy, and the lines wait while it is held. A journal that cannot be copied for good is
+  // reported on stderr, and path starts without it.
+  JournalWriter(std::string path, std::string toCopy);
   const std::string& path() const { return path_; }
+  // True while the history waits to be copied: path must not be made meanwhile.
+  bool waitsForCopy() const { return !toCopy_.empty(); }
 
   enum class Result {
     kWritten,  // in the journal, after every earlier line
@@ -44,6 +51,7 @@ class JournalWriter {
   Result WritePending(bool waitOutHolds);
 
   std::string path_;
+  std::string toCopy_;
   LineList pending_;
   std::function<void()> onWaiting_;
 };

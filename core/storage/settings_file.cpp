@@ -97,10 +97,23 @@ SettingsFile::SettingsFile(const std::string& programFolder)
     // No folder, no file: an empty path, which the file store never reads or writes.
     : path_(programFolder.empty() ? std::string() : programFolder + "/Программа.ini") {}
 
+SettingsFile::SettingsFile(const std::string& programFolder, std::string toCopy)
+    : SettingsFile(programFolder) {
+  toCopy_ = std::move(toCopy);
+}
+
 void SettingsFile::RebuildSettingsFile() {
   try {
     // Until the file is read, the defaults serve.
     lines_ = SettingsLayout({});
+    if (!toCopy_.empty()) {
+      // The program folder's file, held at start-up: one more try, without waiting. Still held,
+      // it stays uncopied and nothing is made here, so that the next start copies it.
+      if (CopyTextFileTelling(toCopy_, path_, /*waitOutHolds=*/false) == CopyOutcome::kHeld) {
+        return;
+      }
+      toCopy_.clear();
+    }
     KeyLines stored;
     const bool loaded =
         ReadTextLines(path_, [&stored](std::string_view line) { stored.Visit(line); });
@@ -142,7 +155,8 @@ GameParameters SettingsFile::ReadGameParameters() const {
 
 GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
                                              const std::string& strokText,
-                                             const std::string& timeriText, int trackBarPosition) {
+                                             const std::string& timeriText, int trackBarPosition,
+                                             bool* saved) {
   // All three texts are parsed before anything changes, so a rejected one leaves the
   // parameters and the file as they were.
   const std::int32_t seriaValue = StrToIntDigits(seriaText);
@@ -160,6 +174,7 @@ GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
   WriteSetting(lines_, kStrok.key, std::to_string(parameters.strok));
   WriteSetting(lines_, kTimeri.key, std::to_string(parameters.timeri));
   WriteSetting(lines_, kTrud.key, std::to_string(parameters.trud));
-  SaveTextFile(lines_, path_);
+  const bool written = SaveTextFile(lines_, path_);
+  if (saved != nullptr) *saved = written || path_.empty();
   return parameters;
 }

@@ -11,6 +11,10 @@ class SettingsFile {
  public:
   // An empty folder means that the files have no home: the defaults serve, nothing is written.
   explicit SettingsFile(const std::string& programFolder);
+  // A settings file that start-up could not copy into folder yet (held by another program):
+  // the rebuild tries the copy once more; failing that, the defaults serve and nothing is
+  // written, so that the next start copies the stored values.
+  SettingsFile(const std::string& programFolder, std::string toCopy);
 
   const std::string& SettingsPath() const { return path_; }
   const LineList& SettingsLines() const { return lines_; }
@@ -22,11 +26,16 @@ class SettingsFile {
   GameParameters ReadGameParameters() const;
   // The apply step of "Применить": parses the three texts first (a ConvertError leaves
   // everything unchanged), limits, and writes the file. Returns the parameters as they now
-  // stand; the caller records them in the journal.
+  // stand; the caller records them in the journal. saved, when given, tells whether the file
+  // took them: false when the save failed (held by another program through every attempt, no
+  // room, not writable); the values then hold until the program ends. Where the files have no
+  // home nothing is to be written, and nothing failed (true).
   GameParameters ApplyParameters(const std::string& seriaText, const std::string& strokText,
-                                 const std::string& timeriText, int trackBarPosition);
+                                 const std::string& timeriText, int trackBarPosition,
+                                 bool* saved = nullptr);
 
  private:
   std::string path_;
+  std::string toCopy_;
   LineList lines_;
 };

@@ -359,22 +359,32 @@ bool ReplaceWithRetries(const std::string& path,
   return ReplaceWithTries(path, make, kDescribedTries) == WriteOutcome::kWritten;
 }
 
-// The file that path names, held for a load (with the attempts and pauses); null when it is not
-// present, cannot be opened, or is too long to be read (tooLong, when given, tells the last).
+// How the last attempt to hold a file for a load went.
+struct LoadRefusal {
+  bool tooLong = false;  // longer than can be read (kLargestTextFile)
+  bool held = false;     // another process held it: that passes
+};
+
+// The file that path names, held for a load (with the given attempts and pauses); null when it
+// is not present, cannot be opened, or is too long to be read. refusal, when given, tells why a present file gave null. A copy streams the
+// file block by block, so it takes one of any length (anyLength).
 std::unique_ptr<LoadingFile> OpenForLoad(const std::string& path, bool& present,
-                                         bool* tooLong = nullptr) {
+                                         LoadRefusal* refusal = nullptr,
+                                         Tries tries = kDescribedTries, bool anyLength = false) {
   present = false;
   if (path.empty()) return nullptr;  // no folder to keep files in
   const auto found = PresentFilePath(path);
   present = found.has_value();
   if (!found) return nullptr;
   std::unique_ptr<LoadingFile> file;
-  for (int attempt = 0; attempt < kAttempts && !file; ++attempt) {
-    file = LoadingFile::Open(*found);
-    if (!file) PauseAfterFailedAttempt();
+  bool held = false;
+  for (int attempt = 0; attempt < tries.attempts && !file; ++attempt) {
+    file = LoadingFile::Open(*found, &held);
+    if (!file && tries.pause) PauseAfterFailedAttempt();
   }
-  if (file && file->Size() > kLargestTextFile) {
-    if (tooLong != nullptr) *tooLong = true;
+  if (!file && refusal != nullptr) refusal->held = held;
+  if (file && !anyLength && file->Size() > kLargestTextFile) {
+    if (refusal != nullptr) refusal->tooLong = true;
     return nullptr;
   }
   return file;
@@ -397,6 +407,15 @@ const std::vector<std::int64_t>& AdmittedFileAttributes() {
       0x2820, 0x2821, 0x2822,
   };
   return admitted;
+}
+
+std::string SaveTargetOf(const std::string& path) {
+  std::string target = path;
+  WithoutThrowing([&] {
+    target = SaveTarget(path);
+    return true;
+  });
+  return target;
 }
 
 bool FileIsPresent(const std::string& path) {
@@ -425,17 +444,20 @@ bool ReadTextLines(const std::string& path, const std::function<void(std::string
 }
 
 StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
-                                const std::function<void(std::string_view, bool)>& visit) {
+                                const std::function<void(std::string_view, bool)>& visit,
+                                bool waitOutHolds) {
   StreamedRead outcome = StreamedRead::kUnreadable;
   WithoutThrowing([&] {
     // Asked before the search for the file, which makes its folder the current one.
     const bool named = PathNamesAnything(path);
-    bool present = false, tooLong = false;
-    const auto file = OpenForLoad(path, present, &tooLong);
+    bool present = false;
+    LoadRefusal refusal;
+    const auto file =
+        OpenForLoad(path, present, &refusal, waitOutHolds ? kDescribedTries : kOneTry);
     if (!present) {
       outcome = named ? StreamedRead::kNotAFile : StreamedRead::kMissing;
     } else if (file == nullptr) {
-      outcome = tooLong ? StreamedRead::kTooLong : StreamedRead::kUnreadable;
+      outcome = refusal.tooLong ? StreamedRead::kTooLong : StreamedRead::kUnreadable;
     } else if (SplitFile(*file, visit, longest)) {
       outcome = StreamedRead::kRead;
     }
@@ -482,21 +504,51 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 }
 
 bool CopyTextFile(const std::string& from, const std::string& to) {
-  return WithoutThrowing([&] {
-    if (to.empty() || PathNamesAnything(to)) return false;
-    bool present = false;
-    const auto file = OpenForLoad(from, present);
-    if (!file) return false;
-    // A copy that another process held for a moment is tried again, as a held file is opened
-    // again.
-    bool held = false;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      if (file->CopyToFreeName(to, kBlockSize, &held)) return true;
-      if (!held) return false;
-      PauseAfterFailedAttempt();
+  return CopyTextFileTelling(from, to, /*waitOutHolds=*/true) == CopyOutcome::kCopied;
+}
+
+CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, bool waitOutHolds,
+                                bool lookOnly) {
+  CopyOutcome outcome = CopyOutcome::kFailed;
+  WithoutThrowing([&] {
+    if (to.empty()) return false;
+    if (PathNamesAnything(to)) {
+      outcome = CopyOutcome::kNothing;
+      return false;
     }
-    return false;
+    bool present = false;
+    LoadRefusal refusal;
+    const auto file = OpenForLoad(from, present, &refusal, waitOutHolds ? kDescribedTries : kOneTry,
+                                  /*anyLength=*/true);
+    if (!present) {
+      outcome = CopyOutcome::kNothing;
+    } else if (!file) {
+      outcome = refusal.held ? CopyOutcome::kHeld : CopyOutcome::kUnreadable;
+    } else if (lookOnly) {
+      outcome = CopyOutcome::kCopied;
+    } else {
+      // A fresh copy that another process held for a moment (a virus scanner looking at the new
+      // file) is made again, as a held file is opened again.
+      const Tries tries = waitOutHolds ? kDescribedTries : kOneTry;
+      bool held = false;
+      bool copied = false;
+      for (int attempt = 0; attempt < tries.attempts; ++attempt) {
+        copied = file->CopyToFreeName(to, kBlockSize, &held);
+        if (copied || !held) break;
+        if (tries.pause) PauseAfterFailedAttempt();
+      }
+      if (copied) {
+        outcome = CopyOutcome::kCopied;
+      } else if (held) {
+        outcome = CopyOutcome::kHeld;
+      } else {
+        // Another copy of the program may have put a file under the name meanwhile.
+        outcome = PathNamesAnything(to) ? CopyOutcome::kNothing : CopyOutcome::kFailed;
+      }
+    }
+    return true;
   });
+  return outcome;
 }
 
 WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
@@ -508,6 +560,22 @@ WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, boo
         [&added](SavingFile& file, NewContent& content) {
           content.tail = added;
           if (!file.existed()) return true;
+          if (TooLongToLoad(file)) {
+            // Past the length that could be loaded nothing of it is read but its last bytes, so
+            // that an append costs the same however long the journal has grown. A last line
+            // that a kill cut gets its line end first, as a rewrite below that length gives it.
+            const std::uint64_t size = file.Size();
+            char last[2] = {0, 0};
+            file.ReadFrom(size - 2);
+            if (file.Read(last, 2) != 2) return false;  // never add to what could not be read
+            if (last[1] == '\r') {
+              content.Set("\n" + added);
+            } else if (last[1] != '\n') {
+              content.Set("\r\n" + added);
+            }
+            content.append = true;
+            return true;
+          }
           const FormScan scan = ScanWrittenForm(file);
           if (!scan.read) return false;  // never replace what could not be read
           if (scan.written) {
@@ -516,7 +584,6 @@ WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, boo
             content.append = true;
             return true;
           }
-          if (TooLongToLoad(file)) return false;
           // From the first line not in the written form on, the lines are split and joined
           // again; measured first, so that the text gets its room once.
           std::size_t size = 0;

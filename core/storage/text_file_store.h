@@ -21,9 +21,9 @@
 // Files longer than this count as files that cannot be read. A game adds some 40 bytes to the
 // journal, so a journal reaches it after about 6.7 million games, more than a player plays in
 // a lifetime at a game a minute for three hours a day; a settings file is some 100 bytes.
-// Anything this long was not written by the program, and reading it could cost more memory than
-// the machine has. Only an append to a file in the written form goes past it: it reads nothing
-// into memory.
+// Reading a file this long could cost more memory than the machine has. Appends still go past
+// it, and a journal may grow past it that way: past it, an append looks only at the file's last
+// bytes (a cut last line gets its line end) and adds its lines after them; a copy streams it.
 constexpr std::uint64_t kLargestTextFile = std::uint64_t{256} << 20;
 
 const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
@@ -38,6 +38,10 @@ constexpr std::uint64_t LineListBudget(std::uint64_t fileSize) {
   return 4 * fileSize + (std::uint64_t{16} << 20);
 }
 
+// The path that a save of path writes, and so the file whose rights count for it: path itself
+// when anything carries that name, otherwise the present file whose name differs only in case
+// (ИСТОРИЯ.TXT for История.txt), otherwise path. Never changes the current folder.
+std::string SaveTargetOf(const std::string& path);
 // On true the list holds the file's lines. A missing file empties the list; a file that cannot
 // be opened or read to its end, or whose list would exceed LineListBudget, leaves the list as
 // it was. Both give false.
@@ -57,8 +61,11 @@ enum class StreamedRead {
 // cut to its first longest bytes, whole false when it went on beyond them, so that memory stays
 // bounded by one block and longest whatever the file holds. Never writes, and tells a missing
 // file from one that cannot be read. After kUnreadable the lines visited are no file's lines.
+// waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause,
+// for a reader on the window's thread that must neither freeze it nor draw from the generator.
 StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
-                                const std::function<void(std::string_view start, bool whole)>& visit);
+                                const std::function<void(std::string_view start, bool whole)>& visit,
+                                bool waitOutHolds = true);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
 // name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
 // is rewritten in place under the lock, in an order that keeps every old line in it at every
@@ -77,10 +84,23 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 // make must not change what visit collects.
 bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
                      const std::function<LineList()>& make);
-// Copies the file that from names (as LoadTextFile finds it) byte for byte to the name to, unless
-// something carries that name already; false when no copy was made. The copy stands whole or
+// Copies the file that from names (as LoadTextFile finds it, but of any length, streamed) byte for
+// byte to the name to, unless something carries that name already; false when no copy was made. The copy stands whole or
 // not at all; the file copied from is only read.
 bool CopyTextFile(const std::string& from, const std::string& to);
+// How a copy (CopyTextFileTelling) ended.
+enum class CopyOutcome {
+  kCopied,      // the copy stands under the new name (asked only to look: it would be made)
+  kNothing,     // nothing to copy (no file under from), or something carries the name to already
+  kHeld,        // another process held the file through every attempt: that passes
+  kUnreadable,  // this user may not read the file, or a read of it fails: that lasts
+  kFailed,      // the copy could not be written (no room, a folder that takes no new file)
+};
+// CopyTextFile telling how it ended. A file of any length is copied, block by block.
+// waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause.
+// lookOnly: the file is opened as the copy would open it, and nothing is copied.
+CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, bool waitOutHolds,
+                                bool lookOnly = false);
 // How a write that another process may hold up ended.
 enum class WriteOutcome {
   kWritten,
@@ -92,6 +112,7 @@ enum class WriteOutcome {
 // will try again later and must not wait now.
 WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
-// the line's bytes added in place, without being read into memory, also past kLargestTextFile;
-// any other is rewritten with CR LF after every line.
+// the line's bytes added in place, without being read into memory; any other is rewritten with
+// CR LF after every line from its first line in another form on. Past kLargestTextFile only the
+// last bytes are looked at: the line is added after them, a cut last line first getting its end.
 bool AppendTextLine(const std::string& path, const std::string& line);

@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
   //    in the folder chosen here once: the program's own when they can be kept there, the
   //    player's data folder otherwise.
-  GameFiles files(FilesFolder(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
-                              MakePrivateFolders));
+  GameFiles files(PlaceFiles(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
+                             MakePrivateFolders));
   // Journal lines that meet the journal held by another program wait there and are retried
   // from the event loop, through the closing fade.
   JournalRetry journalRetry(files.journal());

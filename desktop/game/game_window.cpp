@@ -162,7 +162,7 @@ void TForm2::CreateMenu() {
 void TForm2::FormCreate() {
   setWindowTitle(ApplicationTitleText());
   files_.settings().RebuildSettingsFile();
-  EnsureJournalFile(files_.historyPath());
+  files_.EnsureJournal();
   SetStatusText(Win1251("Нет имени игрока!"));
   SetHintText({});
   session_->SetParameters(files_.settings().ReadGameParameters());

@@ -146,11 +146,19 @@ void TForm3::FormShow() {
 bool TForm3::Apply() {
   SettingsFile& settings = files_.settings();
   try {
+    bool saved = true;
     const GameParameters applied =
         settings.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
-                                 ToWin1251(Edit3->text()), TrackBar1->value());
+                                 ToWin1251(Edit3->text()), TrackBar1->value(), &saved);
+    // The game plays the new values either way, and the journal records what this visit plays;
+    // only the next start would not find them, which the player must not learn from that start.
     game_.set(applied);
     files_.AppendToJournal(ParametersLine(applied));
+    if (!saved) {
+      ShowMessageBox("", Win1251("Параметры не удалось сохранить: файл настроек занят другой "
+                                 "программой или недоступен для записи. Они действуют до выхода "
+                                 "из программы."));
+    }
     return true;
   } catch (const ConvertError& error) {
     // Reported here, in the handler of the button, before it could unwind through Qt. The

@@ -1,5 +1,7 @@
 #include "desktop/results/results_chart.h"
 
+#include "desktop/results/results_text.h"
+
 #include <QChart>
 #include <QCursor>
 #include <QLegend>
@@ -12,17 +14,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
 
-QString Text(const char8_t* utf8) { return QString::fromUtf8(utf8); }
+using results_text::Text;
 
 // Consecutive items in runs of one size, so that there are at most mostPoints runs.
 std::size_t RunLength(std::size_t count, std::size_t mostPoints) {
   const std::size_t most = std::max<std::size_t>(mostPoints, 1);
   return std::max<std::size_t>(1, (count + most - 1) / most);
 }
+
+// How many points a plot of that width shows: one a pixel.
+std::size_t PointsAcross(const QRectF& plot) {
+  return static_cast<std::size_t>(std::max(1.0, std::floor(plot.width())));
+}
+
+// The points a chart shows before its plot has been laid out: a plot of the window's width at
+// the size it opens with. The chart is thinned again once the plot is laid out.
+constexpr std::size_t kPointsBeforeLayout = 800;
 
 QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   auto* series = new QLineSeries;
@@ -44,6 +56,9 @@ QScatterSeries* Markers(const QString& name, const QColor& colour,
   return series;
 }
 
+// Markers shrink where points crowd, so that the lines still show between them.
+qreal MarkerSize(std::size_t points, qreal size) { return points > 100 ? size * 0.6 : size; }
+
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most most pieces.
 double NiceStep(double span, int most) {
   double step = 1;
@@ -55,16 +70,16 @@ double NiceStep(double span, int most) {
   }
 }
 
-// Ticks at whole, round numbers, and the range exactly as given: the axis of games ends at the
-// last game, not at the next round number.
-QValueAxis* Axis(const QString& title, double low, double high, int mostTicks) {
+// Ticks at whole, round numbers from 0 on, and the range exactly as given: the axis of games
+// ends at the last game, not at the next round number.
+QValueAxis* Axis(const QString& title, double low, double high, double step) {
   auto* axis = new QValueAxis;
   axis->setTitleText(title);
   axis->setRange(low, high);
   axis->setLabelFormat(QStringLiteral("%d"));
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setTickAnchor(0);
-  axis->setTickInterval(NiceStep(high - low, mostTicks));
+  axis->setTickInterval(step);
   return axis;
 }
 
@@ -92,6 +107,38 @@ QChart* EmptyChart() {
   return chart;
 }
 
+// Thins the chart again whenever its plot's width in pixels changes: refill gets the number of
+// points the plot now has room for.
+void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill) {
+  QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                   [refill = std::move(refill), last = std::size_t{0}](const QRectF& plot) mutable {
+                     const std::size_t most = PointsAcross(plot);
+                     if (most == last) return;
+                     last = most;
+                     refill(most);
+                   });
+}
+
+// Shows the tip of the point nearest to where the pointer rests on a series, and hides it when
+// the pointer leaves.
+template <typename Point>
+void TipOnHover(QXYSeries* series, QObject* context,
+                std::function<const std::vector<Point>&()> points,
+                std::function<double(const Point&)> x, std::function<QString(const Point&)> tip) {
+  QObject::connect(series, &QXYSeries::hovered, context, [=](const QPointF& at, bool on) {
+    if (!on) {
+      QToolTip::hideText();
+      return;
+    }
+    const std::vector<Point>& shown = points();
+    const auto nearest = std::min_element(shown.begin(), shown.end(),
+                                          [&](const Point& a, const Point& b) {
+                                            return std::abs(x(a) - at.x()) < std::abs(x(b) - at.x());
+                                          });
+    if (nearest != shown.end()) QToolTip::showText(QCursor::pos(), tip(*nearest));
+  });
+}
+
 QString ParametersText(const GameParameters& p) {
   return QStringLiteral("seria = %1; strok = %2; timeri = %3; trud = %4")
       .arg(p.seria)
@@ -100,26 +147,33 @@ QString ParametersText(const GameParameters& p) {
       .arg(p.trud);
 }
 
-QString GameTip(const GamePoint& point, const std::vector<GameParameters>& parameterSets) {
-  QString tip;
-  if (point.games == 1) {
-    tip = Text(u8"Игра %1: правильный ответ %2, ответ %3 — %4")
-              .arg(point.game)
-              .arg(point.rightTotal)
-              .arg(point.answer)
-              .arg(point.IsVictory() ? Text(u8"победа") : Text(u8"поражение"));
-  } else {
-    tip = Text(u8"Игры %1–%2: побед %3 из %4")
-              .arg(std::ceil(point.game - point.games / 2.0))
-              .arg(std::ceil(point.game - point.games / 2.0) + point.games - 1)
-              .arg(point.victories)
-              .arg(point.games);
+QString DateText(const QDate& date) {
+  return date.isValid() ? VisitDateText(date) : Text(u8"без даты");
+}
+
+// The dates of a span of visits: one date, or the first and the last.
+QString DatesText(const QDate& first, const QDate& last) {
+  const QString from = DateText(first), to = DateText(last);
+  return from == to ? from : from + Text(u8" – ") + to;
+}
+
+// The date of the visit in which the game at index was played. A game carries no date of its
+// own: the visits' counts of games tell where it falls.
+QDate GameDate(const PlayerSummary& player, std::size_t index) {
+  std::size_t counted = 0;
+  for (const VisitRecord& visit : player.visitList) {
+    counted += static_cast<std::size_t>(visit.games);
+    if (index < counted) return visit.date;
   }
-  if (point.parameters >= 0 && static_cast<std::size_t>(point.parameters) < parameterSets.size()) {
-    tip += Text(u8"\nПараметры: ") + ParametersText(parameterSets[point.parameters]);
-  }
-  if (point.parametersChanged) tip += Text(u8"\nПеред этим параметры изменились");
-  return tip;
+  return {};
+}
+
+// One line a series, segments where there is a single point: a line through one point draws
+// nothing, and a lone game's right total would not show at all.
+QList<QPointF> LinePoints(const QList<QPointF>& points) {
+  if (points.size() != 1) return points;
+  const QPointF only = points.front();
+  return {QPointF(only.x() - 0.3, only.y()), QPointF(only.x() + 0.3, only.y())};
 }
 
 }  // namespace
@@ -139,6 +193,7 @@ std::vector<GamePoint> GamePoints(const std::vector<GameRecord>& games, std::siz
       point.parametersChanged = point.parametersChanged || games[i].parametersChanged;
     }
     point.games = static_cast<int>(end - first);
+    point.first = first;
     point.game = (static_cast<double>(first + 1) + static_cast<double>(end)) / 2.0;
     point.rightTotal = right / point.games;
     point.answer = answer / point.games;
@@ -168,107 +223,166 @@ std::vector<VisitPoint> VisitPoints(const std::vector<VisitRecord>& visits,
     point.visit = number / static_cast<double>(end - first);
     point.share = 100.0 * point.victories / point.games;
     point.date = visits[played[first]].date;
+    point.lastDate = visits[played[end - 1]].date;
     points.push_back(point);
   }
   return points;
 }
 
+QString GameTip(const GamePoint& point, const PlayerSummary& player,
+                const std::vector<GameParameters>& parameterSets) {
+  const std::size_t last = point.first + static_cast<std::size_t>(point.games) - 1;
+  QString tip;
+  if (point.games == 1) {
+    tip = Text(u8"Игра %1, %2: правильный ответ %3, ответ %4 — %5")
+              .arg(point.first + 1)
+              .arg(DateText(GameDate(player, point.first)))
+              .arg(point.rightTotal)
+              .arg(point.answer)
+              .arg(point.IsVictory() ? Text(u8"победа") : Text(u8"поражение"));
+  } else {
+    tip = Text(u8"Игры %1–%2, %3: побед %4 из %5")
+              .arg(point.first + 1)
+              .arg(last + 1)
+              .arg(DatesText(GameDate(player, point.first), GameDate(player, last)))
+              .arg(point.victories)
+              .arg(point.games);
+  }
+  if (point.parameters >= 0 && static_cast<std::size_t>(point.parameters) < parameterSets.size()) {
+    tip += Text(u8"\nПараметры: ") + ParametersText(parameterSets[point.parameters]);
+  }
+  if (point.parametersChanged) tip += Text(u8"\nПеред этим параметры изменились");
+  return tip;
+}
+
+QString VisitTip(const VisitPoint& point) {
+  return Text(u8"%1: побед %2 из %3")
+      .arg(DatesText(point.date, point.lastDate))
+      .arg(point.victories)
+      .arg(point.games);
+}
+
 QChart* MakeGamesChart(const PlayerSummary& player,
                        const std::vector<GameParameters>& parameterSets) {
-  if (player.gameList.empty()) return EmptyChart();
-  const auto points =
-      std::make_shared<const std::vector<GamePoint>>(GamePoints(player.gameList, kMostChartPoints));
-  // Markers shrink where points crowd, so that the lines still show between them.
-  const qreal markerSize = points->size() > 100 ? 5.0 : 8.0;
+  const std::vector<GameRecord>& games = player.gameList;
+  if (games.empty()) return EmptyChart();
 
   auto* right = Line(Text(u8"Правильный ответ"), results_colours::kRightTotal, 3.0);
   auto* answer = Line(Text(u8"Ответ игрока"), results_colours::kAnswer, 2.0);
   auto* victories = Markers(Text(u8"Победа"), results_colours::kVictory,
-                            QScatterSeries::MarkerShapeCircle, markerSize);
+                            QScatterSeries::MarkerShapeCircle, 8.0);
   auto* defeats = Markers(Text(u8"Поражение"), results_colours::kDefeat,
-                          QScatterSeries::MarkerShapeRotatedRectangle, markerSize + 1);
+                          QScatterSeries::MarkerShapeRotatedRectangle, 9.0);
   auto* changes = Markers(Text(u8"Параметры изменены"), results_colours::kParameters,
                           QScatterSeries::MarkerShapeTriangle, 9.0);
 
+  // The range comes from the games themselves, not from the thinned points: it stays as it is
+  // when the plot's width thins them anew, and so do the axes' labels and the plot's width.
   double low = 0, high = 1;
-  for (const GamePoint& point : *points) high = std::max({high, point.rightTotal});
+  for (const GameRecord& game : games) high = std::max<double>(high, game.rightTotal);
   // An answer far off the mark (a slip of the keyboard) would squeeze every other game into a
   // line; the axis follows the answers only up to twice the largest total.
   const double roof = 2 * high + 10;
-  for (const GamePoint& point : *points) {
-    high = std::max(high, std::min(point.answer, roof));
-    low = std::min({low, point.rightTotal, std::max(point.answer, -roof)});
+  for (const GameRecord& game : games) {
+    high = std::max<double>(high, std::min<double>(game.answer, roof));
+    low = std::min<double>({low, static_cast<double>(game.rightTotal),
+                            std::max<double>(game.answer, -roof)});
   }
-  // Room above the highest point for the marks of changed parameters, whole inside the plot.
+  // Room above the highest point for the marks of changed parameters, whole inside the plot,
+  // and a little below the lowest so that its marker is whole too.
   const double top = high + std::max(2.0, (high - low) * 0.14);
+  const double bottom = low - (top - low) * 0.03;
   const double markAt = high + (top - high) * 0.55;
-
-  QList<QPointF> rightPoints, answerPoints, victoryPoints, defeatPoints, changePoints;
-  for (const GamePoint& point : *points) {
-    rightPoints.append({point.game, point.rightTotal});
-    answerPoints.append({point.game, point.answer});
-    (point.IsVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
-    if (point.parametersChanged) changePoints.append({point.game, markAt});
-  }
-  right->replace(rightPoints);
-  answer->replace(answerPoints);
-  victories->replace(victoryPoints);
-  defeats->replace(defeatPoints);
-  changes->replace(changePoints);
 
   QChart* chart = NewChart();
   for (QAbstractSeries* series :
        std::initializer_list<QAbstractSeries*>{right, answer, victories, defeats, changes}) {
     chart->addSeries(series);
   }
-  if (changePoints.isEmpty()) chart->legend()->markers(changes).value(0)->setVisible(false);
   chart->legend()->setAlignment(Qt::AlignBottom);
-  const double last = static_cast<double>(player.gameList.size());
-  Attach(*chart,
-         Axis(points->front().games > 1
-                  ? Text(u8"Игры (по %1 в точке)").arg(points->front().games)
-                  : Text(u8"Игры"),
-              0.5, last + 0.5, 12),
-         Axis(Text(u8"Кубиков"), low, top, 6));
+  const double count = static_cast<double>(games.size());
+  auto* gamesAxis = Axis(Text(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
+  Attach(*chart, gamesAxis, Axis(Text(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
+
+  // The points shown, shared with the tips; replaced whole when the plot's width changes.
+  const auto shown = std::make_shared<std::vector<GamePoint>>();
+  const auto fill = [=, &games](std::size_t most) {
+    const std::size_t run = RunLength(games.size(), most);
+    if (!shown->empty() && static_cast<std::size_t>(shown->front().games) == run) return;
+    *shown = GamePoints(games, most);
+    QList<QPointF> rightPoints, answerPoints, victoryPoints, defeatPoints, changePoints;
+    for (const GamePoint& point : *shown) {
+      rightPoints.append({point.game, point.rightTotal});
+      answerPoints.append({point.game, point.answer});
+      (point.IsVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
+      if (point.parametersChanged) changePoints.append({point.game, markAt});
+    }
+    right->replace(LinePoints(rightPoints));
+    answer->replace(LinePoints(answerPoints));
+    victories->setMarkerSize(MarkerSize(shown->size(), 8.0));
+    defeats->setMarkerSize(MarkerSize(shown->size(), 9.0));
+    victories->replace(victoryPoints);
+    defeats->replace(defeatPoints);
+    changes->replace(changePoints);
+    gamesAxis->setTitleText(run > 1 ? Text(u8"Игры (по %1 в точке)").arg(run) : Text(u8"Игры"));
+  };
+  fill(kPointsBeforeLayout);
+  FollowPlotWidth(chart, fill);
+  const bool anyChange = std::any_of(games.begin(), games.end(),
+                                     [](const GameRecord& game) { return game.parametersChanged; });
+  if (!anyChange) chart->legend()->markers(changes).value(0)->setVisible(false);
 
   // A marker tells its game when the pointer rests on it.
-  const auto sets = std::make_shared<const std::vector<GameParameters>>(parameterSets);
   for (QScatterSeries* series : {victories, defeats, changes}) {
-    QObject::connect(series, &QScatterSeries::hovered, chart,
-                     [points, sets](const QPointF& at, bool on) {
-                       if (!on) {
-                         QToolTip::hideText();
-                         return;
-                       }
-                       const auto nearest = std::min_element(
-                           points->begin(), points->end(), [&at](const auto& a, const auto& b) {
-                             return std::abs(a.game - at.x()) < std::abs(b.game - at.x());
-                           });
-                       if (nearest != points->end()) {
-                         QToolTip::showText(QCursor::pos(), GameTip(*nearest, *sets));
-                       }
-                     });
+    TipOnHover<GamePoint>(
+        series, chart, [shown]() -> const std::vector<GamePoint>& { return *shown; },
+        [](const GamePoint& point) { return point.game; },
+        [&player, &parameterSets](const GamePoint& point) {
+          return GameTip(point, player, parameterSets);
+        });
   }
   return chart;
 }
 
 QChart* MakeVisitsChart(const PlayerSummary& player) {
-  const std::vector<VisitPoint> points = VisitPoints(player.visitList, kMostChartPoints);
-  if (points.empty()) return EmptyChart();
+  const std::vector<VisitRecord>& visits = player.visitList;
+  if (std::none_of(visits.begin(), visits.end(),
+                   [](const VisitRecord& visit) { return visit.games > 0; })) {
+    return EmptyChart();
+  }
   auto* line = Line(Text(u8"Доля побед за посещение, %"), results_colours::kShare, 2.0);
-  auto* dots = Markers(QString(), results_colours::kShare, QScatterSeries::MarkerShapeCircle,
-                       points.size() > 100 ? 4.0 : 7.0);
-  QList<QPointF> at;
-  for (const VisitPoint& point : points) at.append({point.visit, point.share});
-  line->replace(at);
-  dots->replace(at);
+  auto* dots = Markers(QString(), results_colours::kShare, QScatterSeries::MarkerShapeCircle, 7.0);
   QChart* chart = NewChart();
   chart->addSeries(line);
   chart->addSeries(dots);
   // The axis says what the line is; the window's height goes to the plot.
   chart->legend()->setVisible(false);
-  Attach(*chart,
-         Axis(Text(u8"Посещения"), 0.5, static_cast<double>(player.visitList.size()) + 0.5, 12),
-         Axis(Text(u8"Побед, %"), 0, 100, 4));
+  const double count = static_cast<double>(visits.size());
+  // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
+  // rather than cut in half by the plot's edge; its ticks stay at the round shares.
+  QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, 25);
+  Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
+  // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
+  QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
+    shares->setTickInterval(plot.height() < 5 * 24 ? 50 : 25);
+  });
+
+  const auto shown = std::make_shared<std::vector<VisitPoint>>();
+  const auto fill = [=, &visits](std::size_t most) {
+    std::vector<VisitPoint> points = VisitPoints(visits, most);
+    if (!shown->empty() && points.size() == shown->size()) return;
+    *shown = std::move(points);
+    QList<QPointF> at;
+    for (const VisitPoint& point : *shown) at.append({point.visit, point.share});
+    line->replace(at);
+    dots->setMarkerSize(MarkerSize(shown->size(), 7.0));
+    dots->replace(at);
+  };
+  fill(kPointsBeforeLayout);
+  FollowPlotWidth(chart, fill);
+  // A dot tells its visit's date and victories.
+  TipOnHover<VisitPoint>(
+      dots, chart, [shown]() -> const std::vector<VisitPoint>& { return *shown; },
+      [](const VisitPoint& point) { return point.visit; }, VisitTip);
   return chart;
 }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QString>
 
 #include <cstddef>
 #include <vector>
@@ -23,12 +24,8 @@ inline const QColor kParameters(0x7f, 0x7f, 0x7f);  // grey
 inline const QColor kShare(0x94, 0x67, 0xbd);       // violet
 }  // namespace results_colours
 
-// At most this many points a chart: a chart some 800 pixels wide shows no more, and markers
-// beyond it would only pile up and cost time to draw.
-inline constexpr std::size_t kMostChartPoints = 300;
-
-// One point of the games chart: one game, or where there are too many, a run of consecutive
-// games shown by their means.
+// One point of the games chart: one game, or where there are more games than the plot has
+// pixels across, a run of consecutive games shown by their means.
 struct GamePoint {
   double game = 0;  // the game's number, from 1; the middle of the run
   double rightTotal = 0;
@@ -37,6 +34,7 @@ struct GamePoint {
   int victories = 0;
   bool parametersChanged = false;  // before any game of the run
   std::int32_t parameters = -1;    // the parameters of the run's last game, as in GameRecord
+  std::size_t first = 0;           // the run's first game's index in the player's list
   bool IsVictory() const { return victories * 2 > games; }  // most of the run won
 };
 
@@ -50,13 +48,23 @@ struct VisitPoint {
   double share = 0;  // victories per game in percent
   int games = 0;
   int victories = 0;
-  QDate date;  // of the run's first visit
+  QDate date;      // of the run's first visit
+  QDate lastDate;  // of the run's last visit
 };
 
 // The visits that had games, as at most mostPoints points; visits without games are counted in
 // the numbering but carry no share.
 std::vector<VisitPoint> VisitPoints(const std::vector<VisitRecord>& visits, std::size_t mostPoints);
 
-// The charts, for a QChartView to own.
+// What a point tells when the pointer rests on it: the game or games with their values, the
+// date of the visit they were played in, their parameters; the visit or visits with their date
+// and victories.
+QString GameTip(const GamePoint& point, const PlayerSummary& player,
+                const std::vector<GameParameters>& parameterSets);
+QString VisitTip(const VisitPoint& point);
+
+// The charts, for a QChartView to own; player and parameterSets must outlive them. Each chart
+// shows at most one point per pixel of its plot's width, and shows them again, thinned anew,
+// when the plot's width changes.
 QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets);
 QChart* MakeVisitsChart(const PlayerSummary& player);

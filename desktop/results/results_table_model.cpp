@@ -1,17 +1,16 @@
 #include "desktop/results/results_table_model.h"
 
 #include "core/base/win1251.h"
-#include "desktop/results/results_window.h"
+#include "desktop/results/results_text.h"
 
 #include <QLocale>
 
 namespace {
 
-QString Text(const char8_t* utf8) { return QString::fromUtf8(utf8); }
+using results_text::Text;
 
-QString Share(double share) {
-  return QLocale(QLocale::Russian).toString(share * 100.0, 'f', 1) + QStringLiteral(" %");
-}
+// In percent with one decimal after a comma, as Russian writes it: "75,0".
+QString Share(double share) { return QLocale(QLocale::Russian).toString(share * 100.0, 'f', 1); }
 
 }  // namespace
 
@@ -33,6 +32,11 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
     return index.column() == kNameColumn ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                          : QVariant(Qt::AlignRight | Qt::AlignVCenter);
   }
+  if (role == kFileRole) {
+    if (index.column() == kShareColumn && player.games == 0) return QString();
+    if (index.column() == kShareColumn) return Share(player.VictoryShare());
+    return data(index, Qt::DisplayRole);
+  }
   if (role != Qt::DisplayRole && role != kSortRole) return {};
   const bool display = role == Qt::DisplayRole;
   switch (index.column()) {
@@ -47,12 +51,10 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
     case kShareColumn:
       // Without games there is no share: such a row sorts below every share, 0 % included.
       if (player.games == 0) return display ? QVariant(Text(u8"—")) : QVariant(-1.0);
-      return display ? QVariant(Share(player.VictoryShare())) : QVariant(player.VictoryShare());
+      return display ? QVariant(Share(player.VictoryShare()) + QStringLiteral(" %"))
+                     : QVariant(player.VictoryShare());
     case kLastVisitColumn:
-      if (display) {
-        return player.lastVisit.isValid() ? player.lastVisit.toString(QStringLiteral("dd.MM.yyyy"))
-                                          : QString();
-      }
+      if (display) return VisitDateText(player.lastVisit);
       return player.lastVisit.isValid() ? player.lastVisit.toJulianDay() : qint64{-1};
     default:
       return {};

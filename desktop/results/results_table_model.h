@@ -5,10 +5,17 @@
 
 #include <QAbstractTableModel>
 
+// The table's columns, in order.
+enum ResultsColumn { kNameColumn, kVisitsColumn, kGamesColumn, kVictoriesColumn, kShareColumn,
+                     kLastVisitColumn, kColumnCount };
+
 class ResultsTableModel final : public QAbstractTableModel {
  public:
   // The role a sorting proxy sorts by: numbers, dates and names as values, not as their texts.
   static constexpr int kSortRole = Qt::UserRole;
+  // The cell as a spreadsheet file holds it: the share as a bare number with its decimal comma
+  // ("75,0"), empty without games; the rest as shown.
+  static constexpr int kFileRole = Qt::UserRole + 1;
 
   // summary must outlive the model.
   explicit ResultsTableModel(const JournalSummary& summary, QObject* parent = nullptr);

@@ -1,23 +1,37 @@
 #include "desktop/results/results_window.h"
 
+#include "core/base/spreadsheet_csv.h"
 #include "core/base/win1251.h"
 #include "desktop/results/results_chart.h"
 #include "desktop/results/results_table_model.h"
+#include "desktop/results/results_text.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
+#include <QImageWriter>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
-QString Text(const char8_t* utf8) { return QString::fromUtf8(utf8); }
+using results_text::Text;
 
 // What the window says above the table: why the journal was not read, or how much of it was
 // not understood. Empty when there is nothing to say.
@@ -51,6 +65,8 @@ QChartView* ChartView(QWidget* parent, int height) {
   auto* view = new QChartView(parent);
   view->setRenderHint(QPainter::Antialiasing);
   view->setMinimumHeight(height);
+  // Tab goes through the table and the buttons: a chart takes no keys.
+  view->setFocusPolicy(Qt::NoFocus);
   return view;
 }
 
@@ -61,19 +77,49 @@ void Replace(QChartView* view, QChart* chart) {
   delete old;
 }
 
+// The size the window opens with where the screen has room for it.
+constexpr QSize kPreferredSize(860, 700);
+
+// The window manager's frame around a window whose frame is not known yet: a title bar and
+// thin borders. The parent's frame, where it has one, is the better guess.
+constexpr QMargins kFrameGuess(8, 32, 8, 8);
+
+QMargins FrameOf(const QWidget* window) {
+  if (window == nullptr || !window->isVisible()) return kFrameGuess;
+  const QRect outer = window->frameGeometry(), inner = window->geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  return frame.isNull() ? kFrameGuess : frame;
+}
+
 }  // namespace
+
+QString ResultsWindow::FileFilter(FileKind kind) {
+  return kind == FileKind::kTable ? Text(u8"Таблица CSV (*.csv)") : Text(u8"Рисунок PNG (*.png)");
+}
+
+ResultsWindow::ChosenFile ResultsWindow::Chosen(const QString& path, const QString& filter) {
+  const FileKind kind = filter == FileFilter(FileKind::kPicture) ? FileKind::kPicture : FileKind::kTable;
+  // The file dialog leaves a name typed without a suffix as it is.
+  const QString suffix = kind == FileKind::kTable ? QStringLiteral("csv") : QStringLiteral("png");
+  const bool hasSuffix = QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
+  return {hasSuffix ? path : path + u'.' + suffix, kind};
+}
 
 ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& playerName,
                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
   setWindowTitle(Text(u8"Итоги"));
-  reading_ = SummariseJournal(journalPath, summary_, true);
+  // One attempt, no pause: the game's window and timer stand still while this reads, and a
+  // pause would draw from the game's random generator.
+  const StreamedRead reading =
+      SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
 
   auto* layout = new QVBoxLayout(this);
   Notice = PlainLabel(this);
   Notice->setWordWrap(true);
-  Notice->setText(NoticeText(reading_, summary_, QString::fromStdString(journalPath)));
+  Notice->setText(NoticeText(reading, summary_, QString::fromStdString(journalPath)));
   Notice->setVisible(!Notice->text().isEmpty());
   layout->addWidget(Notice);
 
@@ -87,47 +133,75 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the table for the buttons instead of walking its cells.
+  Table->setTabKeyNavigation(false);
   Table->setSortingEnabled(true);
   Table->sortByColumn(-1, Qt::AscendingOrder);  // the journal's order until a header is clicked
   Table->verticalHeader()->hide();
   Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
   Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   Table->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
-  Table->setMinimumHeight(110);
+  // Small minimums, so that the whole window fits a netbook's 1024 x 600; room beyond them
+  // goes to the charts.
+  Table->setMinimumHeight(80);
   layout->addWidget(Table, 3);
 
   ChartCaption = PlainLabel(this);
   layout->addWidget(ChartCaption);
-  GamesChart = ChartView(this, 240);
+  GamesChart = ChartView(this, 170);
   layout->addWidget(GamesChart, 6);
-  VisitsChart = ChartView(this, 150);
+  VisitsChart = ChartView(this, 125);
   layout->addWidget(VisitsChart, 3);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
+  SaveButton = new QPushButton(Text(u8"Сохранить..."), this);
+  SaveButton->setAutoDefault(false);
+  connect(SaveButton, &QPushButton::clicked, this, &ResultsWindow::AskAndSave);
+  buttons->addWidget(SaveButton);
   CloseButton = new QPushButton(Text(u8"Закрыть"), this);
   CloseButton->setDefault(true);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(CloseButton);
   layout->addLayout(buttons);
+  setTabOrder(Table, SaveButton);
+  setTabOrder(SaveButton, CloseButton);
 
   connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             ShowPlayer(current.isValid() ? sorted_->mapToSource(current).row() : -1);
           });
-  int chosen = summary_.players.empty() ? -1 : 0;
-  for (std::size_t i = 0; i < summary_.players.size(); ++i) {
-    if (summary_.players[i].name == playerName) chosen = static_cast<int>(i);
-  }
-  if (chosen >= 0) {
-    Table->selectRow(sorted_->mapFromSource(model_->index(chosen, 0)).row());
+  const PlayerSummary* chosen = summary_.Find(playerName);
+  if (chosen == nullptr && !summary_.players.empty()) chosen = &summary_.players.front();
+  if (chosen != nullptr) {
+    const auto row = static_cast<int>(chosen - summary_.players.data());
+    Table->selectRow(sorted_->mapFromSource(model_->index(row, 0)).row());
   } else {
     ShowPlayer(-1);
   }
-  resize(860, 700);
+  // The arrow keys move between players from the start.
+  Table->setFocus();
+  FitScreen();
 }
 
-ResultsWindow::~ResultsWindow() = default;
+ResultsWindow::~ResultsWindow() {
+  // The charts refer to the summary, a member that goes before the child widgets do.
+  delete GamesChart;
+  delete VisitsChart;
+}
+
+void ResultsWindow::FitScreen() {
+  const QWidget* parent = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  const QScreen* on = parent != nullptr ? parent->screen() : screen();
+  if (on == nullptr) on = QGuiApplication::primaryScreen();
+  if (on == nullptr) {
+    resize(kPreferredSize);
+    return;
+  }
+  const QMargins frame = FrameOf(parent);
+  const QSize room = on->availableGeometry().size().shrunkBy(frame);
+  resize(kPreferredSize.boundedTo(room).expandedTo(minimumSizeHint()));
+}
 
 void ResultsWindow::ShowPlayer(int summaryRow) {
   if (summaryRow < 0 || static_cast<std::size_t>(summaryRow) >= summary_.players.size()) {
@@ -145,6 +219,82 @@ void ResultsWindow::ShowPlayer(int summaryRow) {
           : Text(u8"У игрока %1 ещё нет игр.").arg(name));
   Replace(GamesChart, MakeGamesChart(*charted_, summary_.parameterSets));
   Replace(VisitsChart, MakeVisitsChart(*charted_));
+}
+
+QByteArray ResultsWindow::TableCsv() const {
+  std::vector<QStringList> rows;
+  QStringList header;
+  for (int column = 0; column < sorted_->columnCount(); ++column) {
+    header << sorted_->headerData(column, Qt::Horizontal).toString();
+  }
+  rows.push_back(header);
+  for (int row = 0; row < sorted_->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 0; column < sorted_->columnCount(); ++column) {
+      cells << sorted_->index(row, column).data(ResultsTableModel::kFileRole).toString();
+    }
+    rows.push_back(cells);
+  }
+  return SpreadsheetCsv(rows);
+}
+
+QImage ResultsWindow::ChartsPicture() const {
+  // Drawn at the screen's resolution: on a 2x screen the picture is as sharp as the window.
+  const QPixmap games = GamesChart->grab(), visits = VisitsChart->grab();
+  const qreal ratio = games.devicePixelRatio();
+  const QSizeF gamesSize = games.deviceIndependentSize(), visitsSize = visits.deviceIndependentSize();
+  // The caption on top says whose charts they are.
+  const int captionHeight = fontMetrics().height() + 8;
+  const QSizeF size(std::max(gamesSize.width(), visitsSize.width()),
+                    captionHeight + gamesSize.height() + visitsSize.height());
+  QImage picture((size * ratio).toSize(), QImage::Format_RGB32);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::white);
+  QPainter painter(&picture);
+  painter.setFont(font());
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(8, 0, size.width() - 16, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
+                   ChartCaption->text());
+  painter.drawPixmap(QPointF(0, captionHeight), games);
+  painter.drawPixmap(QPointF(0, captionHeight + gamesSize.height()), visits);
+  painter.end();
+  picture.setDotsPerMeterX(qRound(ratio * 96 / 0.0254));
+  picture.setDotsPerMeterY(picture.dotsPerMeterX());
+  return picture;
+}
+
+bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
+  QSaveFile file(path);
+  bool written = file.open(QIODevice::WriteOnly);
+  if (written && kind == FileKind::kTable) {
+    const QByteArray bytes = TableCsv();
+    written = file.write(bytes) == bytes.size();
+  } else if (written) {
+    QImageWriter writer(&file, "png");
+    written = writer.write(ChartsPicture());
+  }
+  written = written && file.commit();
+  if (!written) {
+    file.cancelWriting();
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    Text(u8"Файл %1 не удалось записать: папка закрыта для записи, файл занят "
+                         u8"другой программой или на диске нет места.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  return written;
+}
+
+void ResultsWindow::AskAndSave() {
+  const QString table = FileFilter(FileKind::kTable), picture = FileFilter(FileKind::kPicture);
+  QString filter = table;
+  const QString path = QFileDialog::getSaveFileName(this, Text(u8"Сохранить итоги"), QString(),
+                                                    table + QStringLiteral(";;") + picture, &filter);
+  if (path.isEmpty()) return;
+  const ChosenFile chosen = Chosen(path, filter);
+  SaveAs(chosen.path, chosen.kind);
 }
 
 void OpenResultsWindow(QWidget* parent, const std::string& journalPath,

@@ -5,46 +5,65 @@
 #include "core/storage/journal_summary.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <string>
 
 class QChartView;
+class QImage;
 class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
 class QTableView;
 class ResultsTableModel;
 
-// The table's columns, in order.
-enum ResultsColumn { kNameColumn, kVisitsColumn, kGamesColumn, kVictoriesColumn, kShareColumn,
-                     kLastVisitColumn, kColumnCount };
-
 class ResultsWindow final : public QDialog {
   Q_OBJECT
 
  public:
-  // Reads the journal at journalPath; playerName (Windows-1251) names the row chosen first, the
-  // first row when the journal has no such player.
+  // The two kinds of file "Сохранить..." writes, with the types the file dialog offers.
+  enum class FileKind { kTable, kPicture };
+  static QString FileFilter(FileKind kind);
+  // What the file dialog's answer asks for: the kind of its chosen type, and the path with that
+  // kind's suffix added where the name was typed without it.
+  struct ChosenFile {
+    QString path;
+    FileKind kind;
+  };
+  static ChosenFile Chosen(const QString& path, const QString& filter);
+
+  // Reads the journal at journalPath with a single attempt: a journal that another process
+  // holds is reported, not waited for, since the game's window and timer would stop meanwhile.
+  // playerName (Windows-1251) names the row chosen first, the first row when the journal has no
+  // such player.
   ResultsWindow(const std::string& journalPath, const std::string& playerName,
                 QWidget* parent = nullptr);
   ~ResultsWindow() override;
+
+  // Writes the table in the order on screen (kTable, CSV) or the charted player's charts as one
+  // picture (kPicture, PNG) to path. A file that cannot be written gets a message box saying so
+  // and false; nothing else changes.
+  bool SaveAs(const QString& path, FileKind kind);
+  // The charts as they stand, one under the other, at the screen's resolution.
+  QImage ChartsPicture() const;
 
   QLabel* Notice = nullptr;  // why the journal was not read, or how many lines were not recognised
   QTableView* Table = nullptr;
   QLabel* ChartCaption = nullptr;  // whose games the charts show
   QChartView* GamesChart = nullptr;
   QChartView* VisitsChart = nullptr;
+  QPushButton* SaveButton = nullptr;
   QPushButton* CloseButton = nullptr;
 
-  StreamedRead reading() const { return reading_; }
-  const JournalSummary& summary() const { return summary_; }
   // The player whose games the charts show; null when there is none.
   const PlayerSummary* chartedPlayer() const { return charted_; }
 
  private:
   void ShowPlayer(int summaryRow);
+  void AskAndSave();
+  void FitScreen();
+  QByteArray TableCsv() const;
 
-  StreamedRead reading_;
   JournalSummary summary_;
   ResultsTableModel* model_ = nullptr;
   QSortFilterProxyModel* sorted_ = nullptr;

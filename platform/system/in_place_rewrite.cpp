@@ -4,6 +4,34 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Writes bytes at offset in pieces that each end with a line (at most blockSize long, unless a
+// single line is longer: that line goes in one piece), so that between two writes the file never
+// ends in a cut line that could read as another.
+bool WriteWholeLines(HeldFileAccess& file, std::string_view bytes, std::uint64_t offset,
+                     std::size_t blockSize) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    std::size_t piece = std::min(blockSize, bytes.size() - done);
+    if (done + piece < bytes.size()) {
+      const auto lastBreak = bytes.substr(done, piece).find_last_of('\n');
+      if (lastBreak != std::string_view::npos) {
+        piece = lastBreak + 1;
+      } else {
+        const auto nextBreak = bytes.find('\n', done + piece);
+        piece = (nextBreak == std::string_view::npos ? bytes.size() : nextBreak + 1) - done;
+      }
+    }
+    if (!file.WriteAt(bytes.substr(done, piece), offset + done, piece)) return false;
+    done += piece;
+  }
+  return true;
+}
+
+bool IsBreak(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
 bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
                     std::size_t blockSize) {
   const std::uint64_t oldSize = file.Size();
@@ -57,7 +85,7 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
   // that cannot take what is about to be added says so before any change.
   if (previous.empty()) {
     if (!file.Reserve(oldSize, added.size())) return false;
-    if (!file.WriteAt(added, start, blockSize) || !file.Flush()) return restore();
+    if (!WriteWholeLines(file, added, start, blockSize) || !file.Flush()) return restore();
     return true;
   }
   // Only lines taken away at the end.
@@ -77,18 +105,39 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
   const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
   if (!file.Reserve(oldSize, lineEnd.size() + added.size())) return false;
   if (!file.WriteAt(lineEnd, oldSize, blockSize) ||
-      !file.WriteAt(added, oldSize + lineEnd.size(), blockSize) || !file.Flush()) {
+      !WriteWholeLines(file, added, oldSize + lineEnd.size(), blockSize) || !file.Flush()) {
     return restore();
   }
-  // At their place in pieces that end with a line, so that between two writes no line is cut.
+  // At their place in pieces that end with a line, so that between two writes no new line is
+  // cut. What follows a piece, though, would begin inside a line that stood there (an old line,
+  // or one of the copy), and such a rest reads as a line that was never written ("ayer13 :> ..."
+  // of "player13 :> ..."). So each piece carries with it, in the same write, line breaks over
+  // that rest up to its line's own break: the rest becomes empty lines, which no reader takes
+  // for anything. The line they cover is already in the copy, or already written at its place.
+  // What the file holds from start on, as the writes leave it:
+  std::string image = previous;
+  image += lineEnd;
+  image += added;
   for (std::size_t done = 0; done < added.size();) {
     std::size_t piece = std::min(blockSize, added.size() - done);
     if (done + piece < added.size()) {
       const auto lastBreak = added.substr(done, piece).find_last_of('\n');
       if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
     }
-    if (!file.WriteAt(added.substr(done, piece), start + done, blockSize)) return restore();
-    done += piece;
+    const std::size_t end = done + piece;
+    std::size_t fill = 0;
+    const bool lineStartsThere = end >= image.size() || image[end - 1] == '\n' ||
+                                 (image[end - 1] == '\r' && image[end] != '\n');
+    if (!lineStartsThere) {
+      std::size_t stop = end;
+      while (stop < image.size() && !IsBreak(image[stop])) ++stop;
+      fill = stop - end;
+    }
+    std::string write(added.substr(done, piece));
+    write.append(fill, '\n');
+    if (!file.WriteAt(write, start + done, write.size())) return restore();
+    image.replace(done, write.size(), write);
+    done = end;
   }
   if (!file.Flush() || !file.Cut(newSize) || !file.Flush()) return restore();
   return true;

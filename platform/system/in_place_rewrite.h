@@ -26,7 +26,10 @@ class HeldFileAccess {
 // written there; otherwise the new lines are first written after the old ones and flushed,
 // then at their place, and the copy is cut away last. A process killed at any moment thus
 // leaves every old line in the file, in its old or its new form (a line may show twice, never
-// not at all), and the new lines, once complete, after all old ones. When a write, the cut or a
-// flush fails, the old bytes are put back. True when the new content stands.
+// not at all), and the new lines, once complete, after all old ones. Every write ends with a whole
+// line, and one that stops inside a line that stood there covers its rest with line breaks, so
+// that a kill between two writes leaves no line that was never written: only old lines, new lines
+// and empty lines. When a write, the cut or a flush fails, the old bytes are put back. True when
+// the new content stands.
 bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
                     std::size_t blockSize);

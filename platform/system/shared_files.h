@@ -32,6 +32,14 @@ PositionedRead ExchangePositionedRead(PositionedRead read);
 using FileLock = int (*)(int fd, int operation);
 // Puts lock in place of the system's flock (nullptr: the system's again); gives the previous.
 FileLock ExchangeFileLock(FileLock lock);
+
+// Called by every save between the walk along the links under a file's name and the open of the
+// file it reached, with that file's path. A test puts in one that swaps the name for a planted
+// link right then, as another user racing the save could, to show that the save never writes
+// where the link points.
+using AfterLinkWalk = void (*)(const std::string& reached);
+// Puts call in place (nullptr: none); gives the previous one.
+AfterLinkWalk ExchangeAfterLinkWalk(AfterLinkWalk call);
 #else
 // Every move of a fresh file onto its free name goes through this call (MoveFileExW's signature,
 // the error left in GetLastError). A test puts in one that answers as a virus scanner that holds
@@ -62,8 +70,10 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check);
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
  public:
-  // Null when path is missing, not a regular file, or held by a save.
-  static std::unique_ptr<LoadingFile> Open(const std::string& path);
+  // Null when path is missing, not a regular file, may not be read, or is held by a save.
+  // heldByOther, when given, tells whether the only obstacle was another process's hold, which
+  // passes; the other refusals do not.
+  static std::unique_ptr<LoadingFile> Open(const std::string& path, bool* heldByOther = nullptr);
   ~LoadingFile();
   LoadingFile(const LoadingFile&) = delete;
   LoadingFile& operator=(const LoadingFile&) = delete;
@@ -98,7 +108,8 @@ class LoadingFile {
 // are simply written there; otherwise the new lines are first written after the old ones and
 // flushed, then at their place, and the copy is cut away last. A process killed at any moment
 // thus leaves every old line in the file, in its old or its new form (a line may show twice,
-// never not at all), and the new lines, once complete, after all old ones.
+// never not at all), and the new lines, once complete, after all old ones; besides them at most
+// empty lines, never a piece of a line that would read as one nobody wrote.
 class SavingFile {
  public:
   enum class Outcome {
@@ -113,7 +124,8 @@ class SavingFile {
   // its owner's write permission is off), or is not a regular file. A symbolic link is followed
   // (the file it points to gets the new content, the link stays), except, in a folder that
   // others than its owner may write, a link that neither this user nor the folder's owner made:
-  // such a link gives null, like a file that may not be written.
+  // such a link gives null, like a file that may not be written. The file opened is the one the
+  // walk along the links reached: a link swapped in under the name meanwhile is never followed.
   // heldByOther, when given, tells whether the only obstacle was another process: it holds the
   // file, or has just put another file under the name. That passes; the other refusals do not.
   static std::unique_ptr<SavingFile> Open(const std::string& path, bool* heldByOther = nullptr);

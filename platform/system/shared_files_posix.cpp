@@ -33,6 +33,7 @@ namespace {
 PositionedRead g_read = nullptr;
 FileLock g_lock = nullptr;
 FileChangeCheck g_changeCheck = nullptr;
+AfterLinkWalk g_afterWalk = nullptr;
 
 bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
 
@@ -91,8 +92,9 @@ enum class Hold {
   kRefused,  // not a regular file, or gone
 };
 
-// Locks fd and confirms that path still names the same regular file.
-Hold HoldAsCurrentFile(int fd, const std::string& path, int operation) {
+// Locks fd and confirms that path still names the same regular file; with followLink false,
+// the name itself, not a link that may have come to stand under it.
+Hold HoldAsCurrentFile(int fd, const std::string& path, int operation, bool followLink = true) {
   struct stat held;
   if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return Hold::kRefused;
   const int locked = g_lock != nullptr ? g_lock(fd, operation | LOCK_NB)
@@ -103,7 +105,9 @@ Hold HoldAsCurrentFile(int fd, const std::string& path, int operation) {
     return errno == EWOULDBLOCK || errno == EINTR ? Hold::kTheirs : Hold::kRefused;
   }
   struct stat named;
-  if (::stat(path.c_str(), &named) != 0) return Hold::kRefused;
+  if ((followLink ? ::stat(path.c_str(), &named) : ::lstat(path.c_str(), &named)) != 0) {
+    return Hold::kRefused;
+  }
   return named.st_dev == held.st_dev && named.st_ino == held.st_ino ? Hold::kOurs
                                                                     : Hold::kTheirs;
 }
@@ -203,32 +207,59 @@ bool MoveOntoFreeName(const std::string& from, const std::string& to) {
 // owner, the rule the system itself applies in sticky folders (protected_symlinks). Anybody else
 // could have planted it there, to have this user's save overwrite a file of this user's that
 // the planter cannot write. Links in the folders along the path are left to the system.
+// Each name is opened once without being followed, and what is judged (the link's owner) and
+// what is read (where it points) both come from that one open: another user who swaps the
+// name meanwhile cannot have a trusted link judged and an untrusted one read.
 std::optional<std::string> FollowTrustedLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops <= 40; ++hops) {
+    const int named = ::open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (named < 0) return current;
     struct stat link;
-    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    if (::fstatat(named, "", &link, AT_EMPTY_PATH) != 0 || !S_ISLNK(link.st_mode)) {
+      ::close(named);
+      return current;
+    }
     const std::string folder = FolderOf(current);
     struct stat holder;
-    if (::stat(folder.c_str(), &holder) != 0) return std::nullopt;
-    const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (othersWrite && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+    if (::stat(folder.c_str(), &holder) != 0) {
+      ::close(named);
       return std::nullopt;
     }
-    // The length lstat gives may be 0 (some file systems) or stale: grow until the answer fits.
+    const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (othersWrite && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
+      ::close(named);
+      return std::nullopt;
+    }
+    // The length fstat gives may be 0 (some file systems) or stale: grow until the answer fits.
     std::string pointed(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1, '\0');
     for (;;) {
-      const ssize_t length = ::readlink(current.c_str(), pointed.data(), pointed.size());
-      if (length < 0) return std::nullopt;
+      const ssize_t length = ::readlinkat(named, "", pointed.data(), pointed.size());
+      if (length < 0) {
+        ::close(named);
+        return std::nullopt;
+      }
       if (static_cast<std::size_t>(length) < pointed.size()) {
         pointed.resize(static_cast<std::size_t>(length));
         break;
       }
       pointed.resize(pointed.size() * 2);
     }
+    ::close(named);
     current = !pointed.empty() && pointed.front() == '/' ? pointed : folder + "/" + pointed;
   }
   return std::nullopt;  // a loop, as the system would say with ELOOP
+}
+
+// The name's folder with its own links resolved, and the name itself as it is: the last part
+// is never followed, since only the walk above may follow a link there.
+std::string RealFolderPath(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  char* const real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string result = real;
+  std::free(real);
+  return (result == "/" ? result : result + "/") + BaseNameOf(path);
 }
 
 // --- what a file is besides its bytes ---
@@ -360,14 +391,19 @@ PositionedRead ExchangePositionedRead(PositionedRead read) { return std::exchang
 
 FileLock ExchangeFileLock(FileLock lock) { return std::exchange(g_lock, lock); }
 
+AfterLinkWalk ExchangeAfterLinkWalk(AfterLinkWalk call) { return std::exchange(g_afterWalk, call); }
+
 FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);
 }
 
-std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
+std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path, bool* heldByOther) {
+  if (heldByOther != nullptr) *heldByOther = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return nullptr;
-  if (HoldAsCurrentFile(fd, path, LOCK_SH) != Hold::kOurs) {
+  const Hold hold = HoldAsCurrentFile(fd, path, LOCK_SH);
+  if (hold != Hold::kOurs) {
+    if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
     ::close(fd);
     return nullptr;
   }
@@ -419,38 +455,44 @@ bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize, b
 
 std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* heldByOther) {
   if (heldByOther != nullptr) *heldByOther = false;
-  const auto followed = FollowTrustedLinks(path);
-  if (!followed) return nullptr;
-  std::string target = *followed;
-  if (char* const real = ::realpath(target.c_str(), nullptr)) {
-    target = real;
-    std::free(real);
-  }
-  // Asking for write access is what refuses a file this user may not write, as the system's own
-  // open would.
-  const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    // Only a name that carries nothing at all is free; a link that leads nowhere is not.
-    struct stat status;
-    if (errno == ENOENT && ::lstat(path.c_str(), &status) != 0) {
-      return std::unique_ptr<SavingFile>(new SavingFile(-1, target));
+  // The file opened is the one the walk of the links reached: the last name is opened without
+  // following a link, so that a link put there after the walk is refused (ELOOP) and the walk
+  // made again, where it is judged as any link is. Only a name that keeps changing between the
+  // walk and the open gives up, as a file another process holds.
+  for (int walks = 0; walks < 8; ++walks) {
+    const auto followed = FollowTrustedLinks(path);
+    if (!followed) return nullptr;
+    const std::string target = RealFolderPath(*followed);
+    if (g_afterWalk != nullptr) g_afterWalk(target);
+    // Asking for write access is what refuses a file this user may not write, as the system's
+    // own open would.
+    const int fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    if (fd < 0) {
+      if (errno == ELOOP) continue;
+      // Only a name that carries nothing at all is free; a link that leads nowhere is not.
+      struct stat status;
+      if (errno == ENOENT && ::lstat(path.c_str(), &status) != 0) {
+        return std::unique_ptr<SavingFile>(new SavingFile(-1, target));
+      }
+      return nullptr;
     }
-    return nullptr;
+    // A file without its owner's write permission is read-only for everybody, root included, as
+    // the read-only attribute is on the system the files come from.
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0) {
+      ::close(fd);
+      return nullptr;
+    }
+    const Hold hold = HoldAsCurrentFile(fd, target, LOCK_EX, /*followLink=*/false);
+    if (hold != Hold::kOurs) {
+      if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
+      ::close(fd);
+      return nullptr;
+    }
+    return std::unique_ptr<SavingFile>(new SavingFile(fd, target));
   }
-  // A file without its owner's write permission is read-only for everybody, root included, as
-  // the read-only attribute is on the system the files come from.
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || (status.st_mode & S_IWUSR) == 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  const Hold hold = HoldAsCurrentFile(fd, target, LOCK_EX);
-  if (hold != Hold::kOurs) {
-    if (heldByOther != nullptr) *heldByOther = hold == Hold::kTheirs;
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<SavingFile>(new SavingFile(fd, target));
+  if (heldByOther != nullptr) *heldByOther = true;
+  return nullptr;
 }
 
 bool SavingFile::existed() const { return fd_ >= 0; }

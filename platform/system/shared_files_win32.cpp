@@ -195,10 +195,17 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
 
 FileMove ExchangeFileMove(FileMove move) { return std::exchange(g_move, move); }
 
-std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path) {
+std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path, bool* heldByOther) {
+  if (heldByOther != nullptr) *heldByOther = false;
   const HANDLE file =
       OpenShared(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  if (file == nullptr) return nullptr;
+  if (file == nullptr) {
+    if (heldByOther != nullptr) {
+      const DWORD error = ::GetLastError();
+      *heldByOther = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    }
+    return nullptr;
+  }
   if (!IsDiskFile(file)) {
     ::CloseHandle(file);
     return nullptr;

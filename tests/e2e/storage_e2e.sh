@@ -16,6 +16,16 @@
 #   held-journal-at-exit  the journal stays held until after the game has closed: the game
 #              still ends when its closing fade ends, and says on stderr, in one line naming
 #              the journal, that the arrival line could not be written.
+#   held-journal-first-start  a read-only medium whose journal another program holds when the
+#              game first starts there: the data folder gets the settings but no journal while
+#              the hold lasts, the arrival line waits, and once the journal is free the history
+#              is copied and the line added behind it; a second start adds its line there.
+#   held-journal-first-start-at-exit  the same hold lasting past the end of the first visit:
+#              its arrival line is told on stderr, no journal is made in the data folder, and
+#              the second start copies the history and adds its line behind it.
+#   held-settings-apply  another program holds the settings file while the player applies new
+#              parameters: a box says they could not be saved, the journal records them, and
+#              the settings file keeps the old values.
 # Usage: storage_e2e.sh <schetovik> <case>
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -160,6 +170,94 @@ case $case_name in
         fail "the line on stderr does not hold the arrival line"
       [[ $(journal | wc -l) -eq 1 ]] || fail "the journal: $(journal)"
     fi
+    ;;
+  held-journal-first-start | held-journal-first-start-at-exit)
+    hold_seconds=8
+    [[ $case_name == held-journal-first-start-at-exit ]] && hold_seconds=40
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251 >"$journal_file"
+    chmod 0444 "$journal_file" "$GAME_DIR/Программа.ini"
+    chmod 0555 "$GAME_DIR"
+    (
+      exec 9<"$journal_file"
+      flock --exclusive 9
+      exec sleep "$hold_seconds"
+    ) >/dev/null 2>&1 &
+    holder=$!
+    sleep 0.3
+    start_game_as_nobody
+    enter_name "masha"
+    medium=$GAME_DIR
+    GAME_DIR=$home/.local/share/schetovik
+    sleep 2
+    kill -0 "$holder" 2>/dev/null || fail "the journal was released too early for the test"
+    settings | grep -qx "seria=2" || fail "the stored seria=2 did not carry over: $(settings)"
+    [[ ! -e "$GAME_DIR/История.txt" ]] || fail "a journal was made while the history was held"
+    game_answers
+    visits=3
+    if [[ $case_name == held-journal-first-start ]]; then
+      wait "$holder"
+      wait_journal "Masha :> " 5
+      [[ $(journal | sed -n 1p) == "Маша :> 01.01.2024 10:00:00" ]] ||
+        fail "the history was not copied first: $(journal)"
+      [[ $(journal | wc -l) -eq 2 ]] || fail "the data folder's journal: $(journal)"
+      close_game
+    else
+      # Held past the end of the visit: the waiting line is told on stderr, nothing is made in
+      # the data folder, and the next start copies the history.
+      close_game
+      [[ $(grep -c "История.txt" "$E2E_TMP/game.log") -eq 1 ]] ||
+        fail "no single line on stderr names the journal: $(cat "$E2E_TMP/game.log")"
+      grep "История.txt" "$E2E_TMP/game.log" | grep -q "Masha :> " ||
+        fail "the line on stderr does not hold the arrival line"
+      [[ ! -e "$GAME_DIR/История.txt" ]] || fail "a journal was made while the history was held"
+      kill "$holder"
+      wait "$holder" 2>/dev/null || true
+      visits=2
+    fi
+    GAME_DIR=$medium start_game_as_nobody
+    enter_name "petya"
+    wait_journal "Petya :> " 5
+    [[ $(journal | sed -n 1p) == "Маша :> 01.01.2024 10:00:00" ]] ||
+      fail "the second start did not keep the history first: $(journal)"
+    [[ $(journal | wc -l) -eq $visits ]] || fail "the second start: $(journal)"
+    close_game
+    cmp -s "$journal_file" <(printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251) ||
+      fail "the medium's journal changed"
+    chmod 0755 "$medium"
+    ;;
+  held-settings-apply)
+    chown "$nobody:$nobody" "$GAME_DIR"
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    own_files "$GAME_DIR/Программа.ini"
+    start_game_as_nobody
+    enter_name "masha"
+    wait_journal "Masha :> "
+    cp "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before"
+    (
+      exec 9<"$GAME_DIR/Программа.ini"
+      flock --exclusive 9
+      exec sleep 30
+    ) >/dev/null 2>&1 &
+    holder=$!
+    game=$(wait_window "Счетовик")
+    keys "$game" F5
+    # The title is matched as a pattern: its brackets are escaped.
+    dialog=$(wait_window 'Параметры игры \(настройки игры\)')
+    # OK has the focus: the values as they stand are applied, and their save fails.
+    keys "$dialog" Return
+    box=$(wait_other_window "Счетовик" "$game")
+    sleep 0.5
+    if [[ -n "${E2E_SHOT:-}" ]]; then import -window root "$E2E_SHOT"; fi
+    keys "$box" Return
+    wait_window_gone 'Параметры игры \(настройки игры\)'
+    [[ $(journal | wc -l) -eq 2 ]] || fail "no parameters line after the arrival: $(journal)"
+    cmp -s "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before" || fail "the held settings file changed"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+    close_game
     ;;
   *)
     fail "unknown case $case_name"

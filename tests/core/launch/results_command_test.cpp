@@ -130,6 +130,19 @@ TEST_F(ResultsCommand, WhatCannotBeReadIsOneLineOnErrorAndStatusOne) {
   }
 }
 
+// A journal past the length the game reads (sparse: costs nothing) is told for what it is: the
+// game still adds its lines to it, so it is no longer "longer than any journal the game writes".
+TEST_F(ResultsCommand, AJournalPastTheLoadingLimitIsToldAsSuch) {
+  WriteBytes(path_, ArrivalLine("A", "01.02.2024 10:11:12") + "\r\n");
+  ASSERT_TRUE(ResizeFile(path_, kLargestTextFile + 1));
+  const Printed printed = Print(path_, true);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err, "schetovik: cannot read " + path_ +
+                             ": longer than 256 MiB, the most the game reads (it still adds its "
+                             "lines at the end)\n");
+}
+
 // Without a file, the journal the game would read; where the files would have no home, no
 // journal at all, and why.
 TEST_F(ResultsCommand, WithoutAFileReadsTheGamesJournal) {

@@ -1,6 +1,7 @@
 // Prints the folder that start-up would choose for the two files, with the real system behind
 // it: data_folder_child <program folder> <installed folder> [find]. With "find", it prints the
-// journal that the results command reads instead, looked for without making or copying anything.
+// journal that the results command reads instead, looked for without making or copying anything,
+// and on stderr what the results command would tell besides.
 // The tests run it as an ordinary user, whose rights on the folders are what the choice must
 // judge.
 #include "core/storage/data_folder.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     std::string why;
     std::printf("%s\n",
                 JournalToRead(SystemFilesFolderFacts(arguments[0], arguments[1]), why).c_str());
+    if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
     return 0;
   }
   if (arguments.size() != 2) return 2;

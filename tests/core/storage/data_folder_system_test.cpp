@@ -248,6 +248,63 @@ TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
   }
 }
 
+// The store reads and writes a file under any case of its name, so the choice judges that file:
+// another user's ИСТОРИЯ.TXT that the player may not write, in a folder the player may, is the
+// journal every append would fail on. The data folder is chosen and starts from its copy.
+TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
+  const std::string settings = "seria=2\r\n";
+  const std::string journal = "masha :> 01.01.2024 10:00:00\r\n";
+  const struct {
+    const char* name;
+    const char* settingsName;
+    const char* journalName;
+  } cases[] = {
+      {"journal", "Программа.ini", "ИСТОРИЯ.TXT"},
+      {"settings", "ПРОГРАММА.INI", "История.txt"},
+      {"both", "программа.ini", "история.txt"},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    WriteBytes(folder + "/" + c.settingsName, settings);
+    WriteBytes(folder + "/" + c.journalName, journal);
+    for (const char* name : {c.settingsName, c.journalName}) {
+      ASSERT_EQ(::chown((folder + "/" + name).c_str(), 1234, 1234), 0);
+      ASSERT_EQ(::chmod((folder + "/" + name).c_str(), 0644), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    std::filesystem::remove_all(home_ + "/.local");
+
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, data_) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << c.name;
+    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << c.name;
+  }
+}
+
+// A journal beside the program that this player may not read: the game's data folder starts its
+// journal empty and says on stderr why the history stays behind; looking for the journal, as the
+// results command does, finds that same data folder journal, and says the same.
+TEST_F(FilesFolderAsPlayer, AJournalThePlayerCannotReadStaysBehindForTheGameAndTheResults) {
+  const std::string medium = scratch_ / "medium";
+  MakeFolder(medium, 0755, 0);
+  MakeFile(medium + "/История.txt", 0600, 1234);
+  ASSERT_EQ(::chmod(medium.c_str(), 0555), 0);
+
+  const ChildResult found = AsPlayer(medium, home_, true);
+  ASSERT_EQ(found.status, 0);
+  EXPECT_EQ(found.output, data_ + "/История.txt");
+  EXPECT_NE(found.errors.find("stays behind"), std::string::npos) << found.errors;
+  EXPECT_FALSE(std::filesystem::exists(data_)) << "looking makes nothing";
+
+  const ChildResult chosen = AsPlayer(medium, home_);
+  ASSERT_EQ(chosen.status, 0);
+  EXPECT_EQ(chosen.output, data_);
+  EXPECT_NE(chosen.errors.find("stays behind"), std::string::npos) << chosen.errors;
+  EXPECT_EQ(std::count(chosen.errors.begin(), chosen.errors.end(), '\n'), 1) << chosen.errors;
+}
+
 // Looking for the journal, as the results command does, finds the one the game would read, and
 // makes and copies nothing on the way: a data folder not made yet is where the game would make
 // it, and a journal the game would copy there is read where it is.

@@ -163,4 +163,44 @@ TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosenAndStartsItFromCopies) {
   }
 }
 
+// What becomes of each file the data folder starts from: one held by another program through
+// every attempt waits for a later copy (the next start for the settings, the next append for the
+// journal); a journal the player cannot read, or that cannot be copied, stays behind with one
+// line saying so, and the data folder's journal starts empty.
+TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
+  const std::string settingsFrom = kProgram + "/Программа.ini";
+  const std::string journalFrom = kProgram + "/История.txt";
+  const struct {
+    const char* what;
+    CopyOutcome settings, journal;
+    std::string settingsToCopy, journalToCopy;
+    bool reported;
+  } cases[] = {
+      {"both copied", CopyOutcome::kCopied, CopyOutcome::kCopied, "", "", false},
+      {"nothing to copy", CopyOutcome::kNothing, CopyOutcome::kNothing, "", "", false},
+      {"settings held", CopyOutcome::kHeld, CopyOutcome::kCopied, settingsFrom, "", false},
+      {"journal held", CopyOutcome::kCopied, CopyOutcome::kHeld, "", journalFrom, false},
+      {"journal unreadable", CopyOutcome::kCopied, CopyOutcome::kUnreadable, "", "", true},
+      {"journal not copied", CopyOutcome::kNothing, CopyOutcome::kFailed, "", "", true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> reports;
+    ChoiceCase choice{"", kReadOnly, kMissing, kMissing, FilesHome::DataFolder};
+    const FilesPlace place = PlaceFiles(
+        FactsOf(choice), [](const std::string&) { return true; },
+        [&](const std::string& from, const std::string&) {
+          return from == settingsFrom ? c.settings : c.journal;
+        },
+        [&](const std::string& why) { reports.push_back(why); });
+    EXPECT_EQ(place.folder, kData) << c.what;
+    EXPECT_EQ(place.settingsToCopy, c.settingsToCopy) << c.what;
+    EXPECT_EQ(place.journalToCopy, c.journalToCopy) << c.what;
+    ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
+    if (c.reported) {
+      EXPECT_NE(reports[0].find(journalFrom), std::string::npos) << reports[0];
+      EXPECT_EQ(reports[0].find('\n'), std::string::npos) << "one line: " << reports[0];
+    }
+  }
+}
+
 }  // namespace

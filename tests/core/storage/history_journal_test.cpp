@@ -230,6 +230,90 @@ INSTANTIATE_TEST_SUITE_P(
                       StoppedAppendCase{"lone CRs, no final break",
                                         "one\rtwo\r" + LfLines(6000) + "last"}));
 
+// The same rewrite in place stopped after each change in turn, for an append that rewrites the
+// journal and for saves that shrink or grow a file: besides every old line, no line shows that
+// was never written. A rest of an old line after the new ones written so far would read as a line
+// ("ayer1326 :> 01.02.2024 10:00:00" of "player1326 :> ..."): every non-empty line is an old
+// line or a new one at every moment.
+struct NoForeignLineCase {
+  const char* what;
+  std::string old;
+  LineList saved;  // empty: a journal line is appended instead
+};
+
+void PrintTo(const NoForeignLineCase& c, std::ostream* out) { *out << c.what; }
+
+class NoForeignLine : public JournalTest,
+                      public ::testing::WithParamInterface<NoForeignLineCase> {
+ protected:
+  bool Step() {
+    return GetParam().saved.empty() ? AppendJournalLine(path_, "Маша :> 02.02.2024 11:00:00")
+                                    : SaveTextFile(GetParam().saved, path_);
+  }
+};
+
+TEST_P(NoForeignLine, EveryLineIsAnOldOrANewOneAtEveryMoment) {
+  const NoForeignLineCase& c = GetParam();
+  LineList oldLines;
+  WriteBytes(path_, c.old);
+  ASSERT_TRUE(LoadTextFile(oldLines, path_));
+  // A second name keeps the file from being replaced by a new one: it is rewritten in place.
+  ASSERT_TRUE(MakeHardLink(path_, folder_ / "second name.txt"));
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(Step());
+    calls = counted.made().size();
+  }
+  LineList newLines;
+  ASSERT_TRUE(LoadTextFile(newLines, path_));
+  const std::set<std::string> known = [&] {
+    std::set<std::string> lines(oldLines.begin(), oldLines.end());
+    lines.insert(newLines.begin(), newLines.end());
+    return lines;
+  }();
+  ASSERT_GT(calls, 2u);
+  for (std::size_t stop = 1; stop <= calls; ++stop) {
+    WriteBytes(path_, c.old);
+    {
+      FileChangeCalls stopped({0, static_cast<int>(stop)});
+      EXPECT_FALSE(Step());
+    }
+    LineList now;
+    ASSERT_TRUE(LoadTextFile(now, path_));
+    for (const std::string& line : now) {
+      if (line.empty() || known.count(line) > 0) continue;
+      ADD_FAILURE() << "stopped before call " << stop << " of " << calls
+                    << ": a line never written: " << Visible(line.substr(0, 60));
+      break;
+    }
+  }
+}
+
+std::string JournalLines(int count, const char* end) {
+  std::string bytes;
+  for (int i = 0; i < count; ++i) {
+    bytes += "player" + std::to_string(i) + " :> 01.02.2024 10:00:00" + end;
+  }
+  return bytes;
+}
+
+LineList JournalList(const char* name, int count) {
+  LineList lines;
+  for (int i = 0; i < count; ++i) lines.push_back(name + std::to_string(i) + " 12 5");
+  return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, NoForeignLine,
+    ::testing::Values(
+        NoForeignLineCase{"LF only, over 60 KB", JournalLines(3000, "\n"), {}},
+        NoForeignLineCase{"CR only", JournalLines(3000, "\r"), {}},
+        NoForeignLineCase{"with NUL", std::string("a\0b\r\n", 5) + JournalLines(3000, "\n"), {}},
+        NoForeignLineCase{"shrinking", JournalLines(4000, "\r\n"), JournalList("p", 3000)},
+        NoForeignLineCase{"growing", JournalLines(300, "\r\n"),
+                          JournalList("a player with a longer name ", 3000)}));
+
 // The player's game runs as another user in a folder that user may not write: POSIX users and modes.
 #ifndef _WIN32
 // The player's LF journal in a folder the player cannot write, so that the arrival rewrites it
@@ -283,19 +367,50 @@ TEST_F(JournalTest, AppendInPlaceKilledMidwayKeepsEveryOldLine) {
 }
 #endif  // !_WIN32
 
-// A journal too long to be read is neither read nor written over (sparse: costs nothing).
-TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsLines) {
+// A journal too long to be read is neither read nor written over (sparse: costs nothing); a
+// line still goes after its last bytes, which a kill cut: the cut line gets its end first.
+TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsBytesAndTakesLinesAfterThem) {
   WriteBytes(path_, "old\r\n");
   const std::uintmax_t size = std::uintmax_t{100} << 30;
   ASSERT_TRUE(ResizeFile(path_, size));
   EnsureJournalFile(path_);
-  EXPECT_FALSE(AppendJournalLine(path_, "new"));
-  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size);
+  EXPECT_TRUE(AppendJournalLine(path_, "new"));
+  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size + 7);
+  std::ifstream in(FsPath(path_), std::ios::binary);
+  std::string start(5, '\0');
+  in.read(start.data(), 5);
+  EXPECT_EQ(start, "old\r\n");
+  in.seekg(static_cast<std::streamoff>(size - 1));
+  std::string end(8, '\0');
+  in.read(end.data(), 8);
+  EXPECT_EQ(end, std::string("\0\r\nnew\r\n", 8));
+}
+
+// Counts the bytes that reads of held files fetch: the read call is POSIX's.
+std::uint64_t g_bytesRead = 0;
+#ifndef _WIN32
+ssize_t CountingRead(int fd, void* buffer, std::size_t size, off_t offset) {
+  const ssize_t got = ::pread(fd, buffer, size, offset);
+  if (got > 0) g_bytesRead += static_cast<std::uint64_t>(got);
+  return got;
+}
+#endif
+
+// The last bytes of the file at path.
+std::string EndOf(const std::string& path, std::uint64_t count) {
+  const std::uintmax_t size = std::filesystem::file_size(FsPath(path));
+  std::ifstream in(FsPath(path), std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size - count));
+  std::string end(count, '\0');
+  in.read(end.data(), static_cast<std::streamsize>(count));
+  return end;
 }
 
 // A journal past the length that can be loaded, in the written form: an append needs no room
-// in memory, so the line is added; the limit stays for what must be loaded.
-TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
+// in memory and reads only the journal's last bytes, so the line is added at the same cost as
+// to a short journal; the limit stays for what must be loaded. A last line that a kill cut (no
+// line end, or CR alone) gets its end before the new line, as below the limit.
+TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) {
   {
     std::string block;
     while (block.size() < (std::size_t{1} << 20)) block += std::string(62, 'a') + "\r\n";
@@ -308,13 +423,36 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitInTheWrittenFormStillTakesLines) {
   const std::uintmax_t before = std::filesystem::file_size(FsPath(path_));
   ASSERT_GT(before, kLargestTextFile);
 
-  EXPECT_TRUE(AppendJournalLine(path_, "new"));
-  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), before + 5);
-  std::ifstream in(FsPath(path_), std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(before - 2));
-  std::string end(7, '\0');
-  in.read(end.data(), 7);
-  EXPECT_EQ(end, "\r\nnew\r\n");
+  const struct {
+    const char* what;
+    std::string cut;    // what a kill left after the last whole line
+    std::string added;  // what the append adds after it
+  } cases[] = {
+      {"whole lines", "", "new\r\n"},
+      {"a cut last line", "Маша :> 01.0", "\r\nnew\r\n"},
+      {"a line cut between CR and LF", "x\r", "\nnew\r\n"},
+  };
+  std::uintmax_t size = before;
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(FsPath(path_), std::ios::binary | std::ios::app);
+      out << c.cut;
+    }
+    g_bytesRead = 0;
+#ifndef _WIN32
+    const PositionedRead previous = ExchangePositionedRead(&CountingRead);
+#endif
+    EXPECT_TRUE(AppendJournalLine(path_, "new")) << c.what;
+#ifndef _WIN32
+    ExchangePositionedRead(previous);
+#endif
+    EXPECT_LT(g_bytesRead, std::uint64_t{1} << 20) << c.what << ": the journal was read whole";
+    EXPECT_EQ(EndOf(path_, 2 + c.cut.size() + c.added.size()), "\r\n" + c.cut + c.added)
+        << c.what;
+    // Nothing but the missing line end and the new line was added.
+    size += c.cut.size() + c.added.size();
+    EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size) << c.what;
+  }
   LineList lines = {"mine"};
   EXPECT_FALSE(LoadTextFile(lines, path_)) << "too long to be loaded";
   EXPECT_EQ(lines, LineList{"mine"});

@@ -27,8 +27,8 @@ std::string Utf8(const std::string& win1251) { return FromWin1251(win1251).toStd
 
 // The whole summary in one line of UTF-8, so that a case states all it expects:
 // "<name> visits=<n> games=<n> won=<n> last=<date> [<right>/<answer>V|D ...] {<date>:<games>/<won>
-// ...}" per player, "; " between players, then "unrecognised=<n>". A game after which the
-// parameters changed is marked with "^".
+// ...}" per player, "; " between players, then "unrecognised=<n>". A game played with other
+// parameters than the player's game before it is marked with "^".
 std::string Describe(const JournalSummary& summary) {
   std::string text;
   for (const PlayerSummary& player : summary.players) {
@@ -235,16 +235,18 @@ TEST_F(JournalFile, EveryLineEndGivesTheSameSummary) {
 }
 
 // A line of another program or of damaged bytes, however long, is one line not recognised; the
-// lines around it are read as ever, also where it spans the reader's blocks.
+// lines around it are read as ever, also where it spans the reader's blocks. A line of blanks
+// longer than the reader takes is no blank line: what comes after its start is unknown.
 TEST_F(JournalFile, AnOverlongLineIsOneUnrecognisedLine) {
   const std::string longLine = VictoryLine(1) + std::string(200000, '7');
   WriteBytes(path_, Arrival("Маша") + "\r\n" + longLine + "\r\n" + VictoryLine(2) + "\r\n" +
-                        std::string(kLongestJournalLine + 1, 'x') + "\r\n" + DefeatLine(3, 4));
+                        std::string(kLongestJournalLine + 1, 'x') + "\r\n" +
+                        std::string(kLongestJournalLine + 1, ' ') + "x\r\n" + DefeatLine(3, 4));
   JournalSummary summary;
   ASSERT_EQ(SummariseJournal(path_, summary), StreamedRead::kRead);
   EXPECT_EQ(Describe(summary),
             "Маша visits=1 games=2 won=1 last=01.02.2024 [2/2V 3/4D] {01.02.2024:2/1}; "
-            "unrecognised=2");
+            "unrecognised=3");
 }
 
 TEST_F(JournalFile, IsReadWithoutAnyChange) {

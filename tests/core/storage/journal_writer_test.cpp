@@ -2,12 +2,14 @@
 
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
+#include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 
 #include "tests/support/storage_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,6 +117,29 @@ TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureAreLost) {
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
+}
+
+// The data folder's journal still to be copied from the program folder's, which another program
+// held at start-up: nothing is made in the data folder while the hold lasts, the lines wait, and
+// the retry that finds the journal free copies the history first, then adds them behind it.
+TEST_F(JournalWriterTest, AHistoryHeldAtStartIsCopiedBeforeTheWaitingLines) {
+  Hold();
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  ScratchFolder data;
+  GameFiles files(FilesPlace{data.path(), {}, path_});
+  EXPECT_TRUE(files.journal().waitsForCopy());
+  files.EnsureJournal();
+  EXPECT_EQ(files.journal().Append("arrival"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(files.journal().Append("   result"), JournalWriter::Result::kWaiting);
+  EXPECT_FALSE(files.journal().RetryPending());
+  EXPECT_FALSE(std::filesystem::exists(FsPath(files.historyPath())))
+      << "no journal is made in the data folder while the history waits";
+  Release();
+  EXPECT_TRUE(files.journal().RetryPending());
+  EXPECT_FALSE(files.journal().waitsForCopy());
+  EXPECT_EQ(ReadBytes(files.historyPath()), "old\r\narrival\r\n   result\r\n");
+  EXPECT_EQ(ReadBytes(path_), "old\r\n") << "the program folder's journal is only read";
 }
 
 // What still waits at the end is told, one line each, with the journal's name and the line.

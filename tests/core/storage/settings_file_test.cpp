@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -287,6 +288,101 @@ TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
         << " trud=" << now[3];
   }
 }
+#endif  // !_WIN32
+
+// The program folder's settings file, held by another program when start-up copied the files to
+// the data folder: the rebuild tries the copy once more; still held, the defaults serve and
+// nothing is made, so that the next start copies the stored values. Once free, it is copied.
+TEST_F(SettingsFileTest, ASettingsFileHeldAtStartIsNeitherReplacedByDefaultsNorLost) {
+  ScratchFolder program;
+  const std::string stored = program / "Программа.ini";
+  WriteBytes(stored, SettingsBytes("9", "8", "700", "5"));
+  {
+    ChildProcess holder({"hold", stored, "exclusive"});
+    ASSERT_EQ(holder.ReadByte(), 'r');
+    SettingsFile settings(folder_.path(), stored);
+    settings.RebuildSettingsFile();
+    EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3})) << "the defaults";
+    EXPECT_FALSE(std::filesystem::exists(FsPath(SettingsPath())));
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  SettingsFile settings(folder_.path(), stored);
+  settings.RebuildSettingsFile();
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "5"));
+}
+
+// Planted links and the system's renameat2: POSIX only.
+#ifndef _WIN32
+// Another user swaps the file's name for a link of theirs right after the save has walked the
+// links under the name and before it opens what it reached, as a racing process could: the save
+// writes the file it walked to or nothing, never the file the link points to.
+struct SwappedNameCase {
+  const char* what;
+  const char* name;  // the file the step writes
+  std::function<void(const std::string& folder)> step;
+};
+
+void PrintTo(const SwappedNameCase& c, std::ostream* out) { *out << c.what; }
+
+class SwappedName : public SettingsFileTest,
+                    public ::testing::WithParamInterface<SwappedNameCase> {
+ protected:
+  // The name the racing user swaps with the file's, once, at the first walk that reaches it.
+  static inline std::string swapFile_, swapLink_;
+  static inline int swaps_ = 0;
+  static void Swap(const std::string& reached) {
+    if (swaps_ > 0 || reached != swapFile_) return;
+    if (::renameat2(AT_FDCWD, swapFile_.c_str(), AT_FDCWD, swapLink_.c_str(),
+                    RENAME_EXCHANGE) == 0) {
+      ++swaps_;
+    }
+  }
+};
+
+TEST_P(SwappedName, NeverWritesWhereTheLinkPoints) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give a link to another user";
+  const SwappedNameCase& c = GetParam();
+  const std::string notes = folder_ / "notes.txt";
+  const std::string notesBytes = "the player's notes\n";
+  WriteBytes(notes, notesBytes);
+  WriteBytes(SettingsPath(), SettingsBytes("4", "6", "1500", "3"));
+  WriteBytes(JournalPath(), Win1251("Маша :> 01.01.2024 10:00:00\r\n"));
+  // Another user's link in the folder that all may write (the scratch folder, 0777, root's).
+  const std::string planted = folder_ / "planted";
+  ASSERT_EQ(::symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 1234, 1234), 0);
+  swapFile_ = folder_ / c.name;
+  swapLink_ = planted;
+  swaps_ = 0;
+  const AfterLinkWalk previous = ExchangeAfterLinkWalk(&SwappedName::Swap);
+  c.step(folder_.path());
+  ExchangeAfterLinkWalk(previous);
+  ASSERT_EQ(swaps_, 1) << "the name was swapped between the walk and the open";
+  EXPECT_EQ(ReadBytes(notes), notesBytes) << "the file the link points to is untouched";
+  struct stat status;
+  ASSERT_EQ(::lstat(swapFile_.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the planted link stays under the name";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SwappedName,
+    ::testing::Values(
+        SwappedNameCase{"the settings rebuilt at start-up", "Программа.ini",
+                        [](const std::string& folder) {
+                          SettingsFile settings(folder);
+                          settings.RebuildSettingsFile();
+                        }},
+        SwappedNameCase{"the parameters saved", "Программа.ini",
+                        [](const std::string& folder) {
+                          SettingsFile settings(folder);
+                          settings.ApplyParameters("7", "3", "2000", 4);
+                        }},
+        SwappedNameCase{"a journal line appended", "История.txt",
+                        [](const std::string& folder) {
+                          AppendJournalLine(HistoryPath(folder), "a new line");
+                        }}));
 #endif  // !_WIN32
 
 // A runaway file of millions of short lines: the values come from the last line of each key.

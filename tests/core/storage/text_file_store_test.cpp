@@ -606,7 +606,7 @@ class UnreadablyLongFile : public TextFileStore,
                            public ::testing::WithParamInterface<std::uint64_t> {};
 
 // Sparse, so that the test costs no disk and no time: a file that cannot be read is never read
-// and never written over.
+// and never written over. An append, which needs none of it, adds its line after the last bytes.
 TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   WriteBytes(path_, "old\r\n");
   ASSERT_TRUE(ResizeFile(path_, GetParam()));
@@ -621,13 +621,18 @@ TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   EXPECT_EQ(visited, 0);
   EXPECT_FALSE(SaveTextFile({"new"}, path_));
   EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l = {"new"}; }));
-  EXPECT_FALSE(AppendTextLine(path_, "new"));
-
   EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), GetParam());
+  EXPECT_TRUE(AppendTextLine(path_, "new"));
+
+  EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), GetParam() + 7);
   std::ifstream in(FsPath(path_), std::ios::binary);
   std::string start(5, '\0');
   in.read(start.data(), 5);
   EXPECT_EQ(start, "old\r\n");
+  in.seekg(static_cast<std::streamoff>(GetParam()));
+  std::string end(7, '\0');
+  in.read(end.data(), 7);
+  EXPECT_EQ(end, "\r\nnew\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, UnreadablyLongFile,

@@ -6,6 +6,8 @@
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
+#include "platform/system/shared_files.h"
+#include "tests/support/storage_test_support.h"
 #include "tests/support/message_box_watch.h"
 
 #include <QApplication>
@@ -213,6 +215,34 @@ TEST_F(ParametersDialogTest, ApplyTwiceWritesTwoJournalLines) {
   EXPECT_TRUE(FileHasLine("seria=7"));
 }
 
+// The settings file held by another program through every attempt: the save fails, and the
+// player is told so in a box; the game plays the new values for this visit and the journal
+// records them, while the file keeps the old ones. A save that goes through shows no box.
+TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisit) {
+  const std::string before = ReadBytes(settings.SettingsPath());
+  {
+    const auto holder = SavingFile::Open(settings.SettingsPath());
+    ASSERT_TRUE(holder) << "another program holds the settings file";
+    Type("6", "4", "900", 5);
+    MessageBoxWatch boxes;
+    dialog.Button3Click();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text,
+              QStringLiteral("Параметры не удалось сохранить: файл настроек занят другой "
+                             "программой или недоступен для записи. Они действуют до выхода "
+                             "из программы."));
+  }
+  EXPECT_EQ(ReadBytes(settings.SettingsPath()), before) << "the file keeps the old values";
+  EXPECT_EQ(parameters, (GameParameters{6, 4, 900, 5})) << "the game plays the new ones";
+  EXPECT_EQ(JournalLines(), LineList{ParametersLine({6, 4, 900, 5})});
+
+  MessageBoxWatch boxes;
+  Type("7", "3", "800", 6);
+  dialog.Button3Click();
+  EXPECT_TRUE(boxes.seen.empty());
+  EXPECT_TRUE(FileHasLine("seria=7"));
+}
+
 TEST_F(ParametersDialogTest, CancelWritesNothingAndUndoesNothing) {
   Type("9", "2", "700", 4);
   dialog.Button3Click();
@@ -379,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A journal too large to be read into memory (a sparse 100 GB file): applying must not leave the
 // settings file with the new values and the game with the old ones, whatever the journal does;
-// and the journal is not written over.
+// and the journal is not written over: at most its line is added after its bytes.
 TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
   {
     QFile journal(QString::fromStdString(history));
@@ -393,7 +423,9 @@ TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
   reread.RebuildSettingsFile();
   inFile = reread.ReadGameParameters();
   EXPECT_EQ(parameters, inFile) << "the game plays what the file holds";
-  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(), qint64(100) << 30);
+  const std::string added = "\r\n" + ParametersLine({8, 6, 1200, 4}) + "\r\n";
+  EXPECT_EQ(QFileInfo(QString::fromStdString(history)).size(),
+            (qint64(100) << 30) + static_cast<qint64>(added.size()));
 }
 
 }  // namespace

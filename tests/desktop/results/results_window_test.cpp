@@ -7,6 +7,10 @@
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
 #include "desktop/results/results_chart.h"
+#include "desktop/results/results_table_model.h"
+
+#include "tests/support/message_box_watch.h"
+#include "tests/support/storage_test_support.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -14,6 +18,8 @@
 #include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -25,10 +31,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <memory>
 #include <type_traits>
 #include <string>
@@ -108,9 +116,10 @@ class ResultsWindowTest : public ::testing::Test {
     }
   }
 
-  // Three players: results before any arrival, Маша in two visits with a parameter change
-  // between them, Петя with ten games; one line of another program.
-  void WriteThreePlayers() {
+  // Five players in an order that no column sorts them in: results before any arrival, Маша in
+  // two visits with a parameter change between them, Петя with ten games, Аня without games and
+  // Вова with one defeat; one line of another program.
+  void WritePlayers() {
     std::vector<std::string> lines = {
         VictoryLine(3),
         ArrivalLine(Win1251("Маша"), "15.02.2024 10:00:00"),
@@ -123,8 +132,12 @@ class ResultsWindowTest : public ::testing::Test {
     lines.push_back(VictoryLine(20));
     lines.push_back(Win1251("мусор"));
     lines.push_back(ParametersLine({7, 3, 2000, 4}));
+    // Маша's last visit as text sorts after Петя's, by date before it.
     lines.push_back(ArrivalLine(Win1251("Маша"), "20.02.2024 11:00:00"));
     lines.push_back(VictoryLine(8));
+    lines.push_back(ArrivalLine(Win1251("Аня"), "10.01.2024 08:00:00"));
+    lines.push_back(ArrivalLine(Win1251("Вова"), "05.01.2024 08:00:00"));
+    lines.push_back(DefeatLine(5, 4));
     WriteJournal(lines);
   }
 
@@ -135,7 +148,7 @@ class ResultsWindowTest : public ::testing::Test {
 // F3 in the game window opens the window over it, read from the journal as it stands then,
 // the player of the game chosen.
 TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
-  WriteThreePlayers();
+  WritePlayers();
   ScriptedGenerator random({});
   GameFiles files(folder_.path().toStdString());
   TForm2 game(files, random, [] { return Win1251("Петя"); });
@@ -177,12 +190,15 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   EXPECT_EQ(parent, &game);
   EXPECT_TRUE(modal);
   // Петя's arrival of today is in the journal when the window reads it.
+  // The rows stand in the journal's order, which no column's order is.
   const QString today = QDate::currentDate().toString("dd.MM.yyyy");
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"Игрок", "0", "1", "1", "100,0 %", ""}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"Маша", "2", "4", "3", "75,0 %", "20.02.2024"}));
   EXPECT_EQ(rows[2], (std::vector<std::string>{"Петя", "2", "10", "1", "10,0 %",
                                                today.toStdString()}));
+  EXPECT_EQ(rows[3], (std::vector<std::string>{"Аня", "1", "0", "0", "—", "10.01.2024"}));
+  EXPECT_EQ(rows[4], (std::vector<std::string>{"Вова", "1", "1", "0", "0,0 %", "05.01.2024"}));
   EXPECT_EQ(chosen, std::vector<std::string>{"Петя"});
   EXPECT_EQ(answers.size(), 10u) << "the chart shows the chosen player's games";
   EXPECT_EQ(notice, "Строк журнала, которые не удалось распознать: 1");
@@ -190,11 +206,10 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   EXPECT_TRUE(game.Button1->isHidden());
 }
 
-// Sorting goes by value: games and shares as numbers, dates as dates, and the chosen player
-// stays chosen.
+// Sorting goes by value: games and shares as numbers, dates as dates, a player without games
+// below every share; equal values keep the journal's order, and the chosen player stays chosen.
 TEST_F(ResultsWindowTest, SortsNumbersAndDatesByValue) {
-  WriteThreePlayers();
-  // A visit dated after Петя's, which as text would sort first.
+  WritePlayers();
   ResultsWindow window(path_, Win1251("Маша"));
   QTableView& table = *window.Table;
   const auto names = [&table] {
@@ -207,12 +222,15 @@ TEST_F(ResultsWindowTest, SortsNumbersAndDatesByValue) {
     Qt::SortOrder order;
     std::vector<std::string> names;
   } cases[] = {
-      {kGamesColumn, Qt::DescendingOrder, {"Петя", "Маша", "Игрок"}},  // 10, 4, 1
-      {kShareColumn, Qt::DescendingOrder, {"Игрок", "Маша", "Петя"}},  // 100, 75, 10
-      {kLastVisitColumn, Qt::AscendingOrder, {"Игрок", "Маша", "Петя"}},  // none, 2024, 2025
-      {kLastVisitColumn, Qt::DescendingOrder, {"Петя", "Маша", "Игрок"}},
-      {kVisitsColumn, Qt::AscendingOrder, {"Игрок", "Петя", "Маша"}},  // 0, 1, 2
-      {kNameColumn, Qt::DescendingOrder, {"Петя", "Маша", "Игрок"}},
+      {kGamesColumn, Qt::DescendingOrder, {"Петя", "Маша", "Игрок", "Вова", "Аня"}},  // 10 4 1 1 0
+      // 100, 75, 10, 0, none
+      {kShareColumn, Qt::DescendingOrder, {"Игрок", "Маша", "Петя", "Вова", "Аня"}},
+      {kShareColumn, Qt::AscendingOrder, {"Аня", "Вова", "Петя", "Маша", "Игрок"}},
+      // none, 05.01.2024, 10.01.2024, 20.02.2024, 01.03.2025
+      {kLastVisitColumn, Qt::AscendingOrder, {"Игрок", "Вова", "Аня", "Маша", "Петя"}},
+      {kLastVisitColumn, Qt::DescendingOrder, {"Петя", "Маша", "Аня", "Вова", "Игрок"}},
+      {kVisitsColumn, Qt::AscendingOrder, {"Игрок", "Петя", "Аня", "Вова", "Маша"}},  // 0 1 1 1 2
+      {kNameColumn, Qt::DescendingOrder, {"Петя", "Маша", "Игрок", "Вова", "Аня"}},
   };
   for (const auto& c : cases) {
     table.sortByColumn(c.column, c.order);
@@ -226,7 +244,7 @@ TEST_F(ResultsWindowTest, SortsNumbersAndDatesByValue) {
 // The chart follows the chosen row: both numbers of every game, victories apart from defeats,
 // the change of parameters marked at its game, and the share of each visit.
 TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
-  WriteThreePlayers();
+  WritePlayers();
   ResultsWindow window(path_, Win1251("Петя"));
   ASSERT_EQ(window.chartedPlayer()->name, Win1251("Петя"));
   window.Table->selectRow(1);  // Маша
@@ -258,37 +276,44 @@ TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
 
   window.Table->selectRow(0);  // Игрок: one game before any arrival
   EXPECT_EQ(window.chartedPlayer()->name, Win1251("Игрок"));
-  EXPECT_EQ(Points(games, Q(u8"Правильный ответ")), std::vector<std::string>{"1:3"});
+  // A line through one point would draw nothing: a lone game's lines are short segments.
+  EXPECT_EQ(Points(games, Q(u8"Правильный ответ")), (std::vector<std::string>{"0.7:3", "1.3:3"}));
+  EXPECT_EQ(Points(games, Q(u8"Победа")), std::vector<std::string>{"1:3"});
 }
 
-// Drawn, the two lines have their colours, the right totals above the lower answers.
+// Drawn, the two lines have their colours, the right totals above the lower answers; a single
+// game's too.
 TEST_F(ResultsWindowTest, DrawsTheRightTotalAboveTheLowerAnswers) {
-  std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
-  for (int i = 0; i < 20; ++i) lines.push_back(DefeatLine(60, 20));
-  WriteJournal(lines);
-  ResultsWindow window(path_, "A");
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  const QImage picture = window.GamesChart->grab().toImage();
-  const auto rowsOf = [&picture](const QColor& colour) {
-    std::vector<int> rows;
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 0; x < picture.width(); ++x) {
-        if (picture.pixelColor(x, y) == colour) rows.push_back(y);
+  for (const int games : {20, 1}) {
+    SCOPED_TRACE(games);
+    std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
+    for (int i = 0; i < games; ++i) lines.push_back(DefeatLine(60, 20));
+    WriteJournal(lines);
+    ResultsWindow window(path_, "A");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage picture = window.GamesChart->grab().toImage();
+    const auto rowsOf = [&picture](const QColor& colour) {
+      std::vector<int> rows;
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+          if (picture.pixelColor(x, y) == colour) rows.push_back(y);
+        }
       }
-    }
-    return rows;
-  };
-  const std::vector<int> right = rowsOf(results_colours::kRightTotal);
-  const std::vector<int> answer = rowsOf(results_colours::kAnswer);
-  ASSERT_GT(right.size(), 100u);
-  ASSERT_GT(answer.size(), 100u);
-  EXPECT_LT(right[right.size() / 2], answer[answer.size() / 2]);
+      return rows;
+    };
+    const std::vector<int> right = rowsOf(results_colours::kRightTotal);
+    const std::vector<int> answer = rowsOf(results_colours::kAnswer);
+    ASSERT_GT(right.size(), 100u);
+    ASSERT_GT(answer.size(), 100u);
+    EXPECT_LT(right[right.size() / 2], answer[answer.size() / 2]);
+  }
 }
 
 struct UnreadCase {
   const char* what;
-  std::function<void(const std::string& path)> make;
+  // Puts what the case needs under the path; what it gives is kept while the window reads.
+  std::function<std::shared_ptr<void>(const std::string& path)> make;
   const char8_t* notice;  // %1: the path
 };
 
@@ -296,10 +321,15 @@ void PrintTo(const UnreadCase& c, std::ostream* out) { *out << c.what; }
 
 class UnreadJournal : public ResultsWindowTest, public ::testing::WithParamInterface<UnreadCase> {};
 
-// A journal that is missing or cannot be read gives an empty window saying why.
+// A journal that is missing or cannot be read gives an empty window saying why, at once: a
+// journal another process holds is tried once, without a pause, since the game stands still
+// meanwhile and a pause would draw from the game's generator.
 TEST_P(UnreadJournal, GivesAnEmptyWindowSayingWhy) {
-  GetParam().make(path_);
+  const std::shared_ptr<void> kept = GetParam().make(path_);
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
   ResultsWindow window(path_, Win1251("Маша"));
+  EXPECT_EQ(pauses.consumed(), 0u);
   EXPECT_EQ(window.Notice->text(), Q(GetParam().notice).arg(QString::fromStdString(path_)));
   EXPECT_FALSE(window.Notice->isHidden());
   EXPECT_EQ(window.Table->model()->rowCount(), 0);
@@ -310,12 +340,31 @@ TEST_P(UnreadJournal, GivesAnEmptyWindowSayingWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadJournal,
     ::testing::Values(
-        UnreadCase{"missing", [](const std::string&) {}, u8"Журнала ещё нет: %1"},
+        UnreadCase{"missing", [](const std::string&) { return std::shared_ptr<void>(); },
+                   u8"Журнала ещё нет: %1"},
         UnreadCase{"a folder",
                    [](const std::string& path) {
-                     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+                     EXPECT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+                     return std::shared_ptr<void>();
                    },
-                   u8"Журнал не прочитан: под именем %1 не файл."}),
+                   u8"Журнал не прочитан: под именем %1 не файл."},
+        UnreadCase{"longer than the game loads",
+                   [](const std::string& path) {
+                     WriteBytes(path, ArrivalLine("A", "01.02.2024 10:00:00") + "\r\n");
+                     EXPECT_TRUE(ResizeFile(path, kLargestTextFile + 1));
+                     return std::shared_ptr<void>();
+                   },
+                   u8"Журнал не прочитан: файл %1 слишком велик."},
+        UnreadCase{"held by another process",
+                   [](const std::string& path) -> std::shared_ptr<void> {
+                     WriteBytes(path, ArrivalLine("A", "01.02.2024 10:00:00") + "\r\n");
+                     auto holder = std::make_shared<ChildProcess>(
+                         std::vector<std::string>{"hold", path, "exclusive"});
+                     EXPECT_EQ(holder->ReadByte(), 'r');
+                     return holder;
+                   },
+                   u8"Журнал не прочитан: файл %1 занят другой программой или закрыт для "
+                   u8"чтения."}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // Names are the players' own texts: shown as typed, never read as markup.
@@ -327,6 +376,233 @@ TEST_F(ResultsWindowTest, NamesAreShownAsPlainText) {
   EXPECT_EQ(window.ChartCaption->textFormat(), Qt::PlainText);
   EXPECT_TRUE(window.ChartCaption->text().contains(QString::fromStdString(name)));
   EXPECT_TRUE(window.Notice->isHidden()) << "every line was recognised";
+}
+
+// The row chosen at opening: the current player's, else the first; none in an empty journal.
+TEST_F(ResultsWindowTest, ChoosesTheCurrentPlayerOrElseTheFirstRow) {
+  const struct {
+    bool players;
+    const char* current;
+    std::vector<std::string> chosen;
+  } cases[] = {
+      {true, "Вова", {"Вова"}},
+      {true, "Никто", {"Игрок"}},  // not in the journal: the first row, charted
+      {false, "Маша", {}},
+  };
+  for (const auto& c : cases) {
+    if (c.players) {
+      WritePlayers();
+    } else {
+      WriteJournal({});
+    }
+    ResultsWindow window(path_, Win1251(c.current));
+    EXPECT_EQ(Chosen(*window.Table), c.chosen) << c.current;
+    if (c.chosen.empty()) {
+      EXPECT_EQ(window.chartedPlayer(), nullptr) << c.current;
+    } else {
+      ASSERT_NE(window.chartedPlayer(), nullptr) << c.current;
+      EXPECT_EQ(window.chartedPlayer()->name, Win1251(c.chosen.front().c_str())) << c.current;
+    }
+  }
+}
+
+// A player with more games than the plot has pixels across: runs of games, at most one point a
+// pixel, thinned anew as the window grows and shrinks.
+TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
+  constexpr int kGames = 3000;
+  std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
+  for (int i = 0; i < kGames; ++i) lines.push_back(i % 4 == 0 ? DefeatLine(i % 50, 3) : VictoryLine(i % 50));
+  WriteJournal(lines);
+  ResultsWindow window(path_, "A");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  std::vector<std::size_t> shown;
+  for (const int width : {900, 1600, 500}) {
+    window.resize(width, 650);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.GamesChart->width() > width - 60; }, 5000))
+        << width;
+    QTest::qWait(20);  // the chart lays its plot out on a posted request
+    const QChart& chart = *window.GamesChart->chart();
+    const auto across = static_cast<std::size_t>(chart.plotArea().width());
+    ASSERT_GT(across, 100u) << width;
+    ASSERT_LT(across, static_cast<std::size_t>(kGames)) << width;
+    const std::size_t run = (kGames + across - 1) / across;
+    const std::size_t points = Points(*window.GamesChart, Q(u8"Правильный ответ")).size();
+    EXPECT_LE(points, across) << width;
+    EXPECT_EQ(points, (kGames + run - 1) / run) << width;
+    EXPECT_EQ(chart.axes(Qt::Horizontal).front()->titleText(),
+              Q(u8"Игры (по %1 в точке)").arg(run))
+        << width;
+    shown.push_back(points);
+  }
+  EXPECT_LT(shown[0], shown[1]) << "a wider plot shows more";
+  EXPECT_GT(shown[0], shown[2]) << "a narrower one fewer";
+}
+
+// The dots at 0 % and 100 % are whole inside the plot, not cut in half by its edge.
+TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
+  WriteJournal({ArrivalLine("A", "01.02.2024 10:00:00"), VictoryLine(1),
+                ArrivalLine("A", "02.02.2024 10:00:00"), DefeatLine(1, 2)});
+  ResultsWindow window(path_, "A");
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  QChart& chart = *window.VisitsChart->chart();
+  const auto dots = SeriesOf<QScatterSeries>(*window.VisitsChart);
+  ASSERT_EQ(dots.size(), 1u);
+  ASSERT_EQ(Points(*window.VisitsChart, Q(u8"Доля побед за посещение, %")),
+            (std::vector<std::string>{"1:100", "2:0"}));
+  const qreal radius = dots[0]->markerSize() / 2;
+  const QRectF plot = chart.plotArea();
+  for (const QPointF& point : dots[0]->points()) {
+    const QPointF at = chart.mapToPosition(point, dots[0]);
+    EXPECT_GE(at.y() - radius, plot.top()) << point.y();
+    EXPECT_LE(at.y() + radius, plot.bottom()) << point.y();
+  }
+}
+
+// Tab goes through the table and the two buttons, never into a chart; the arrow keys move
+// between players with the charts following; Esc closes the window.
+TEST_F(ResultsWindowTest, KeyboardMovesThroughTableAndButtonsAndEscCloses) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  EXPECT_EQ(QApplication::focusWidget(), window.Table);
+  std::vector<QWidget*> focused;
+  for (int i = 0; i < 3; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    focused.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(focused, (std::vector<QWidget*>{window.SaveButton, window.CloseButton, window.Table}));
+  EXPECT_EQ(window.GamesChart->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(window.VisitsChart->focusPolicy(), Qt::NoFocus);
+
+  QTest::keyClick(window.Table, Qt::Key_Down);
+  ASSERT_NE(window.chartedPlayer(), nullptr);
+  EXPECT_EQ(window.chartedPlayer()->name, Win1251("Петя"));
+  EXPECT_EQ(Points(*window.GamesChart, Q(u8"Ответ игрока")).size(), 10u);
+  QTest::keyClick(window.Table, Qt::Key_Up);
+  QTest::keyClick(window.Table, Qt::Key_Up);
+  EXPECT_EQ(window.chartedPlayer()->name, Win1251("Игрок"));
+
+  QTest::keyClick(window.Table, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
+}
+
+// "Сохранить..." as CSV: the table as on screen, sorted as it is, for a Russian spreadsheet.
+TEST_F(ResultsWindowTest, SavesTheTableInTheOrderOnScreen) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.Table->sortByColumn(kShareColumn, Qt::DescendingOrder);
+  const QString file = folder_.filePath(QStringLiteral("итоги.csv"));
+  ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
+  EXPECT_EQ(ReadBytes(file.toStdString()),
+            "\xEF\xBB\xBF"
+            "Игрок;Посещений;Игр;Побед;Доля побед;Последнее посещение\r\n"
+            "Игрок;0;1;1;100,0;\r\n"
+            "Маша;2;4;3;75,0;20.02.2024\r\n"
+            "Петя;1;10;1;10,0;01.03.2025\r\n"
+            "Вова;1;1;0;0,0;05.01.2024\r\n"
+            "Аня;1;0;0;;10.01.2024\r\n");
+}
+
+// As PNG: the charted player's two charts in one picture, under a caption that names them.
+TEST_F(ResultsWindowTest, SavesTheChartsAsOnePicture) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString file = folder_.filePath(QStringLiteral("итоги.png"));
+  ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kPicture));
+  QImage picture;
+  ASSERT_TRUE(picture.load(file, "PNG"));
+  const QSize games = window.GamesChart->size(), visits = window.VisitsChart->size();
+  EXPECT_EQ(picture.width(), std::max(games.width(), visits.width()));
+  EXPECT_GT(picture.height(), games.height() + visits.height());
+  std::set<QRgb> colours;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, y));
+  }
+  for (const QColor& colour : {results_colours::kRightTotal, results_colours::kAnswer,
+                               results_colours::kShare}) {
+    EXPECT_TRUE(colours.count(colour.rgb())) << colour.name().toStdString();
+  }
+}
+
+// A file that cannot be written gets a box saying so, and nothing else changes: an existing file
+// keeps its bytes.
+TEST_F(ResultsWindowTest, AFileThatCannotBeWrittenIsReported) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  const QString folderAsFile = folder_.filePath(QStringLiteral("папка"));
+  ASSERT_TRUE(QDir().mkpath(folderAsFile));
+  const QString inMissingFolder = folder_.filePath(QStringLiteral("нет/итоги.csv"));
+  for (const auto kind : {ResultsWindow::FileKind::kTable, ResultsWindow::FileKind::kPicture}) {
+    for (const QString& file : {folderAsFile, inMissingFolder}) {
+      MessageBoxWatch boxes;
+      EXPECT_FALSE(window.SaveAs(file, kind)) << file.toStdString();
+      ASSERT_EQ(boxes.seen.size(), 1u) << file.toStdString();
+      EXPECT_TRUE(boxes.seen[0].text.contains(QDir::toNativeSeparators(file)));
+      EXPECT_EQ(boxes.seen[0].format, Qt::PlainText);
+    }
+  }
+  EXPECT_TRUE(QFileInfo(folderAsFile).isDir());
+  EXPECT_FALSE(QFileInfo::exists(inMissingFolder));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1) << "only the journal";
+}
+
+// The button opens the file dialog with the two types, the table's first; cancelled, it writes
+// nothing.
+TEST_F(ResultsWindowTest, SaveButtonOffersTheTwoTypes) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QStringList filters;
+  QString chosen;
+  QTimer answer;
+  answer.setInterval(10);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    filters = dialog->nameFilters();
+    chosen = dialog->selectedNameFilter();
+    dialog->reject();
+  });
+  answer.start();
+  window.SaveButton->click();
+  answer.stop();
+  EXPECT_EQ(filters, (QStringList{Q(u8"Таблица CSV (*.csv)"), Q(u8"Рисунок PNG (*.png)")}));
+  EXPECT_EQ(chosen, filters.value(0));
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1) << "only the journal";
+}
+
+// The type chosen in the dialog decides what is written, and a name typed without the type's
+// suffix gets it.
+TEST(ResultsWindowChoice, TheChosenTypeDecides) {
+  using Kind = ResultsWindow::FileKind;
+  const QString csv = ResultsWindow::FileFilter(Kind::kTable);
+  const QString png = ResultsWindow::FileFilter(Kind::kPicture);
+  const struct {
+    const char* path;
+    QString filter;
+    const char* written;
+    Kind kind;
+  } cases[] = {
+      {"/d/итоги", csv, "/d/итоги.csv", Kind::kTable},
+      {"/d/итоги", png, "/d/итоги.png", Kind::kPicture},
+      {"/d/итоги.CSV", csv, "/d/итоги.CSV", Kind::kTable},
+      {"/d/итоги.png", png, "/d/итоги.png", Kind::kPicture},
+      {"/d/итоги.png", csv, "/d/итоги.png.csv", Kind::kTable},  // the type, not the name, decides
+      {"/d/v1.2", png, "/d/v1.2.png", Kind::kPicture},
+  };
+  for (const auto& c : cases) {
+    const ResultsWindow::ChosenFile chosen = ResultsWindow::Chosen(QString::fromUtf8(c.path), c.filter);
+    EXPECT_EQ(chosen.path, QString::fromUtf8(c.written)) << c.path;
+    EXPECT_EQ(chosen.kind, c.kind) << c.path;
+  }
 }
 
 // --- the points of the charts ---
@@ -408,6 +684,41 @@ TEST(VisitPoints, ShareEachVisitWithGamesNumberedAmongAllVisits) {
   EXPECT_EQ(thinned[0].visit, 2);
   EXPECT_DOUBLE_EQ(thinned[0].share, 50);
   EXPECT_EQ(thinned[0].games, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// What a point tells under the pointer: its games or visits with their dates.
+TEST(PointTips, TellTheValuesAndTheDates) {
+  PlayerSummary player;
+  player.visitList = {{QDate(), 1, 1}, {QDate(2024, 2, 1), 2, 1}, {QDate(2024, 3, 5), 1, 0}};
+  player.gameList = Games(4, [](int i) { return i < 2; });
+  const std::vector<GameParameters> sets = {{7, 3, 2000, 4}};
+  player.gameList[3].parameters = 0;
+  const std::vector<GamePoint> each = GamePoints(player.gameList, 4);
+  const std::vector<GamePoint> pairs = GamePoints(player.gameList, 2);
+  const struct {
+    QString tip;
+    const char8_t* expected;
+  } cases[] = {
+      {GameTip(each[0], player, sets),
+       u8"Игра 1, без даты: правильный ответ 0, ответ 0 — победа"},
+      {GameTip(each[2], player, sets),
+       u8"Игра 3, 01.02.2024: правильный ответ 2, ответ 3 — поражение\n"
+       u8"Перед этим параметры изменились"},
+      {GameTip(each[3], player, sets),
+       u8"Игра 4, 05.03.2024: правильный ответ 3, ответ 4 — поражение\n"
+       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"},
+      {GameTip(pairs[1], player, sets),
+       u8"Игры 3–4, 01.02.2024 – 05.03.2024: побед 0 из 2\n"
+       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4\n"
+       u8"Перед этим параметры изменились"},
+      {VisitTip(VisitPoints(player.visitList, 3)[1]), u8"01.02.2024: побед 1 из 2"},
+      {VisitTip(VisitPoints(player.visitList, 1)[0]), u8"без даты – 05.03.2024: побед 2 из 4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.tip, Q(c.expected));
 }
 
 }  // namespace
