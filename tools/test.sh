@@ -11,10 +11,18 @@
 #      under Wine.
 # SCHETOVIK_LAYERS picks layers for a quick local run (e.g. "normal", or "sanitizers fuzz"); CI
 # runs them all, the default. The time of each stage is the last thing shown.
+#
+# Both cores are kept at work: every build goes through ccache (tools/ccache.sh) with Ninja, ctest
+# runs SCHETOVIK_TEST_JOBS (2) tests at a time (the end-to-end tests that depend on exact timing
+# run alone: RUN_SERIAL in tests/CMakeLists.txt), the fuzz targets run two at a time, and the
+# Windows libraries (static Qt, Qt Charts, GoogleTest, built once into the cache outside the
+# clone) build in the background, niced, from the start of the run, on the core that the
+# single-threaded stages leave; the Windows layer waits for that job.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 layers=" ${SCHETOVIK_LAYERS:-normal sanitizers fuzz windows} "
 fuzz_seconds=${SCHETOVIK_FUZZ_SECONDS:-30}
+test_jobs=${SCHETOVIK_TEST_JOBS:-2}
 for layer in $layers; do
   case $layer in
     normal | sanitizers | fuzz | windows) ;;
@@ -49,39 +57,11 @@ finish() {
   show_times
 }
 trap finish EXIT
+# Ended by a signal, the run still stops what it started (the EXIT trap runs on exit only).
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
-stage "install missing packages" bash "$root/tools/setup-debian.sh"
-
-# 1. The normal build and every test.
-if [[ $layers == *" normal "* ]]; then
-  stage "build" bash "$root/tools/build.sh"
-  stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600
-fi
-
-# 2. Sanitizers. Reports end the process with a failure; library noise only is suppressed, each
-# entry with its reason (tests/sanitizers/lsan.supp). The end-to-end tests play the real program
-# under Xvfb with fixed waits, and run in the normal build only.
-sanitized() {
-  ASAN_OPTIONS=detect_leaks=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
-    "$@"
-}
-if [[ $layers == *" sanitizers "* ]]; then
-  stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
-    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
-  stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
-    --timeout 600 --exclude-regex '^e2e_'
-fi
-
-# 3. Fuzzing, with clang and libFuzzer.
-if [[ $layers == *" fuzz "* ]]; then
-  stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
-    bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
-  stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
-fi
-
-# 4. Windows: the package, the tests under Wine, the packaged game under Wine.
+# --- The Windows layer's parts (run at the end; its libraries' build starts at the beginning) ---
 windows_build=$root/build-windows
 wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver64
@@ -96,9 +76,54 @@ windows_packages() {
   source "$root/tools/install-missing.sh"
   # wine64 runs the programs, wine brings winepath and the wrappers; DejaVu and Liberation give
   # the offscreen platform its fonts, Xvfb the game's display.
+  # The rest is what tools/windows/ and tools/package-windows.sh install: all of it here, before
+  # the libraries' build starts in the background, so that no two apt-get runs meet.
   install_missing wine wine64 xvfb fonts-dejavu-core fonts-liberation2 g++-mingw-w64-x86-64-posix \
-    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake ninja-build util-linux \
-    unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick
+    gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools cmake ninja-build ccache \
+    util-linux unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick \
+    qt6-base-dev qt6-base-dev-tools googletest dpkg-dev perl python3 xz-utils
+}
+# The libraries that the Windows build links, from tools/windows/ into the cache outside the clone:
+# on a machine that has built them before each script only prints its folder; on a new one the
+# static Qt takes most of the run. So they start right after the package stages, in the background
+# and niced (the single-threaded stages leave a core to them), in a process group of their own that
+# an early end of the run stops whole. The Windows layer waits for the job by its process id: the
+# cache's lock alone would let package-windows.sh start the build again in the foreground.
+windows_libraries_log=$windows_build/windows-libraries.log
+windows_libraries_pid=
+windows_libraries_start() {
+  mkdir -p "$windows_build"
+  # setsid: a background job of a script is no group leader, so setsid makes the group without a
+  # fork and the job's id is its group's id.
+  setsid nice -n 10 bash -c '
+    set -e
+    bash "$1/tools/windows/build-qt.sh"
+    bash "$1/tools/windows/build-googletest.sh"
+    # Qt Charts may be missing from the archive: package-windows.sh then builds the game without
+    # its results window, and says so.
+    bash "$1/tools/windows/build-qt-charts.sh" || echo "windows libraries: no Qt Charts" >&2
+  ' windows-libraries "$root" >"$windows_libraries_log" 2>&1 </dev/null &
+  windows_libraries_pid=$!
+  cleanups+=(windows_libraries_stop)
+  echo "Windows libraries: building in the background (pid $windows_libraries_pid, log $windows_libraries_log)"
+}
+windows_libraries_stop() {
+  [[ -n $windows_libraries_pid ]] || return 0
+  kill -- "-$windows_libraries_pid" 2>/dev/null || true
+  wait "$windows_libraries_pid" 2>/dev/null || true
+  windows_libraries_pid=
+}
+windows_libraries_wait() {
+  [[ -n $windows_libraries_pid ]] || return 0
+  local status=0
+  wait "$windows_libraries_pid" || status=$?
+  windows_libraries_pid=
+  if [[ $status != 0 ]]; then
+    echo "The build of the Windows libraries failed (status $status); its log ends:" >&2
+    tail -n 80 "$windows_libraries_log" >&2
+    return 1
+  fi
+  grep -E '^build-[a-z-]+: (built in|installed|already built)' "$windows_libraries_log" || true
 }
 windows_package() {
   bash "$root/tools/package-windows.sh"
@@ -114,8 +139,10 @@ fi
 windows_test_build() {
   local gtest
   gtest=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
+  source "$root/tools/ccache.sh"
+  ccache_setup "$root"
   cmake -S "$root" -B "$windows_build" -DSCHETOVIK_TESTS=ON -DSCHETOVIK_WINDOWS_GTEST="$gtest" \
-    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user"
+    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user" "${ccache_cmake_args[@]}"
   nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}"
 }
 wine_environment() {
@@ -167,8 +194,45 @@ windows_game() {
   bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" &&
     bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" read-only
 }
+stage "install missing packages" bash "$root/tools/setup-debian.sh"
 if [[ $layers == *" windows "* ]]; then
   stage "windows packages" windows_packages
+  windows_libraries_start
+fi
+
+# 1. The normal build and every test.
+if [[ $layers == *" normal "* ]]; then
+  stage "build" bash "$root/tools/build.sh"
+  stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600 \
+    --parallel "$test_jobs"
+fi
+
+# 2. Sanitizers. Reports end the process with a failure; library noise only is suppressed, each
+# entry with its reason (tests/sanitizers/lsan.supp). The end-to-end tests play the real program
+# under Xvfb with fixed waits, and run in the normal build only.
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
+    "$@"
+}
+if [[ $layers == *" sanitizers "* ]]; then
+  stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
+    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
+  stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
+    --timeout 600 --exclude-regex '^e2e_' --parallel "$test_jobs"
+fi
+
+# 3. Fuzzing, with clang and libFuzzer.
+if [[ $layers == *" fuzz "* ]]; then
+  stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
+    bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+  stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
+fi
+
+# 4. Windows: the package, the tests under Wine, the packaged game under Wine.
+if [[ $layers == *" windows "* ]]; then
+  stage "windows libraries (wait)" windows_libraries_wait
   stage "windows package" windows_package
   stage "windows test build" windows_test_build
   stage "wine prefix and server" start_wine
