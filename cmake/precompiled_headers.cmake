@@ -10,10 +10,10 @@
 # core_tests (core and GoogleTest), widget_tests (widgets, GoogleTest and Qt Test).
 #
 # Each layer's header is compiled once, by an object library of its own (schetovik_pch_<layer>)
-# that has the layer's flags and definitions, and the layer's targets reuse it. A target whose
-# flags differ from its layer's (an executable is -fPIE where a library is -fPIC) would make
-# GCC ignore the header and parse the sources in full: -Winvalid-pch says so in the build's
-# output. SCHETOVIK_PCH=OFF builds without them.
+# that links what the layer's code links, so that it has the same flags and definitions (Qt makes
+# all of its users position-independent), and the layer's targets reuse it. A target whose flags
+# differ from its layer's would make GCC ignore the header and parse the sources in full:
+# -Winvalid-pch says so in the build's output. SCHETOVIK_PCH=OFF builds without them.
 option(SCHETOVIK_PCH "Precompiled headers per layer" ON)
 
 set(SCHETOVIK_PCH_system <algorithm> <cstdint> <functional> <memory> <optional> <string>
@@ -30,7 +30,7 @@ set(SCHETOVIK_PCH_LIBS_system "")
 set(SCHETOVIK_PCH_LIBS_core Qt6::Core)
 set(SCHETOVIK_PCH_LIBS_widgets Qt6::Widgets)
 set(SCHETOVIK_PCH_LIBS_core_tests Qt6::Core GTest::gtest GTest::gmock)
-set(SCHETOVIK_PCH_LIBS_widget_tests Qt6::Widgets Qt6::Test GTest::gtest GTest::gmock)
+set(SCHETOVIK_PCH_LIBS_widget_tests Qt6::Widgets schetovik_qt_test GTest::gtest GTest::gmock)
 
 if(SCHETOVIK_PCH)
   # GCC says when it cannot use a precompiled header (instead of silently parsing it all).
@@ -54,7 +54,7 @@ function(schetovik_precompiled_headers target layer)
       file(WRITE ${source} "// The object that compiles the layer's precompiled header.\n")
     endif()
     add_library(${owner} OBJECT ${source})
-    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+    set_target_properties(${owner} PROPERTIES AUTOMOC OFF)
     if(SCHETOVIK_PCH_LIBS_${layer})
       target_link_libraries(${owner} PRIVATE ${SCHETOVIK_PCH_LIBS_${layer}})
     endif()
