@@ -72,6 +72,7 @@ wine_server=/usr/lib/wine/wineserver64
 wine_prefix=$windows_build/wine-prefix
 cached_wine_prefix=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/wine-prefix
 wine_server_pid=
+wine_keeper_fd=
 windows_packages() {
   source "$root/tools/install-missing.sh"
   # wine64 runs the programs, wine brings winepath and the wrappers; DejaVu and Liberation give
@@ -152,9 +153,19 @@ wine_environment() {
 }
 stop_wine() {
   [[ -n $wine_server_pid ]] || return 0
+  # The server's end takes every Wine process of the prefix with it: the desktop and its keeper.
   (wine_environment && "${as_wine_user[@]}" "$wine_server" -k) 2>/dev/null || true
   wait "$wine_server_pid" 2>/dev/null || true
   wine_server_pid=
+  if [[ -n $wine_keeper_fd ]]; then
+    exec {wine_keeper_fd}>&-
+    wine_keeper_fd=
+  fi
+}
+# A Wine process of the run's own, without a display (the tests run on Qt's offscreen platform;
+# DISPLAY would only have Wine open windows on one), as the run's Wine user.
+as_wine() {
+  env -u DISPLAY -u WAYLAND_DISPLAY "${as_wine_user[@]}" "$@"
 }
 start_wine() {
   wine_environment
@@ -171,20 +182,37 @@ start_wine() {
   [[ -z $wine_user ]] || chown -R "$wine_user:$wine_user" "$wine_prefix"
   # One persistent server for the whole run: without it every Wine process waits seconds for the
   # last one's server to go. -f keeps it in the foreground of a job, so its end can be waited for.
-  "${as_wine_user[@]}" "$wine_server" -f -p >/dev/null 2>&1 &
+  as_wine "$wine_server" -f -p >/dev/null 2>&1 &
   wine_server_pid=$!
   cleanups+=(stop_wine)
-  timeout 120 "${as_wine_user[@]}" "$wine_loader" wineboot --init >/dev/null 2>&1
+  as_wine timeout 120 "$wine_loader" wineboot --init </dev/null >/dev/null 2>&1
+  # Wine's desktop process (explorer.exe /desktop) is started by the first program that needs the
+  # desktop window, inherits that program's standard output and error, and ends one second after
+  # the last program using the desktop has ended. Started by a test program, it held that test's
+  # output pipe open past the program's end, and ctest waited for the pipe until the time-out
+  # (the "hang after the verdict" of the first test of windows); two tests at a time keep the
+  # desktop in use, so it could live for most of the run. So the run starts the desktop itself,
+  # its output on /dev/null, and keeps it for the whole run with a keeper: cmd.exe reading a pipe
+  # that stays open until stop_wine, a user of the desktop that needs no window.
+  local fifo=$windows_build/wine-desktop-keeper
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  as_wine "$wine_loader" cmd.exe <"$fifo" >/dev/null 2>&1 &
+  exec {wine_keeper_fd}>"$fifo"
+  as_wine timeout 60 "$wine_loader" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
 }
 windows_tests() {
   wine_environment
-  # Headless: the tests run on Qt's offscreen platform and need no display; DISPLAY would only
-  # have Wine open windows on one.
-  # A test that runs out of time gets one more try: Wine now and then keeps a process from
-  # ending (the test programs end themselves without teardown for that reason; this is the net
-  # under it). A test that fails is not tried again.
-  env -u DISPLAY -u WAYLAND_DISPLAY ctest --test-dir "$windows_build" --output-on-failure \
-    --timeout 600 --parallel 2 --repeat after-timeout:2
+  # Each test program runs through tests/support/wine_run.sh, which starts once more only a
+  # program that never ran (no line of output) and notes it in this log; a test that ran and
+  # failed is never tried again.
+  local retries=$windows_build/wine-retries.log status=0
+  : >"$retries"
+  SCHETOVIK_WINE_RETRY_LOG=$retries env -u DISPLAY -u WAYLAND_DISPLAY \
+    ctest --test-dir "$windows_build" --output-on-failure --timeout 600 --parallel 2 || status=$?
+  echo "Programs that never ran and were started once more: $(wc -l <"$retries")"
+  cat "$retries"
+  return "$status"
 }
 windows_game() {
   local zip
