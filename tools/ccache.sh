@@ -25,5 +25,7 @@ ccache_setup() {
   export CCACHE_NOHASHDIR=1
   export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   mkdir -p "$CCACHE_DIR"
+  # Kept in the cache's own settings too, so that a plain `ccache -s` shows the bound.
+  ccache --set-config=max_size="$CCACHE_MAXSIZE" >/dev/null 2>&1 || true
   ccache_cmake_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
