@@ -11,6 +11,10 @@
 set -uo pipefail
 output=$(mktemp "${TMPDIR:-/tmp}/schetovik-wine-run.XXXXXX")
 trap 'rm -f "$output"' EXIT
+# Wine's own error messages are on, so that a program that never ran leaves the reason; they are
+# not the program's output (lines "<thread>:err:<channel>:...").
+export WINEDEBUG=-all,err+all
+wine_line='^[0-9a-f]{4}:(err|fixme|warn|trace):'
 
 # The output is shown as it comes and kept to tell whether the program printed anything.
 run() {
@@ -21,12 +25,12 @@ run() {
 start=$(date +%s.%N)
 run "$@"
 status=$?
-if [[ $status != 0 && ! -s $output ]]; then
+if [[ $status != 0 ]] && ! grep -qvE "$wine_line" "$output"; then
   took=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
   note="wine_run: ${*: -2} ended with status $status after $took s without a line of output: it never ran; starting it once more"
   echo "$note" >&2
   if [[ -n ${SCHETOVIK_WINE_RETRY_LOG:-} ]]; then
-    echo "$(date '+%F %T') $note" >>"$SCHETOVIK_WINE_RETRY_LOG" || true
+    { echo "$(date '+%F %T') $note"; sed 's/^/    /' "$output"; } >>"$SCHETOVIK_WINE_RETRY_LOG" || true
   fi
   run "$@"
   status=$?
