@@ -41,8 +41,9 @@ jobs=${SCHETOVIK_FUZZ_JOBS:-2}
 fuzz_one() {
   local target=$1 program=$2 crashes=$3
   # -timeout: an input that takes this long is a hang; -rss_limit_mb: one that takes this much
-  # memory is a fault too.
-  "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # memory is a fault too. exec: the background job is the fuzzer itself, so stopping the job
+  # stops the fuzzer.
+  exec "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$crashes/" -print_final_stats=1 "$scratch/$target" \
     >"$scratch/$target.log" 2>&1
 }
