@@ -167,6 +167,24 @@ stop_wine() {
 as_wine() {
   env -u DISPLAY -u WAYLAND_DISPLAY "${as_wine_user[@]}" "$@"
 }
+# Waits until the run's server listens. A Wine program that starts before finds no server and
+# starts one of its own; the two then race for the prefix, and the persistent one can lose.
+wait_for_wine_server() {
+  local dev ino folder name
+  read -r dev ino < <(stat -c '%d %i' "$wine_prefix")
+  folder=$(printf 'server-%x-%x' "$dev" "$ino")
+  for _ in $(seq 200); do
+    # Debian's Wine names its folder in the prefix; upstream's is /tmp/.wine-<uid>.
+    name=$(cat "$wine_prefix/wineserver" 2>/dev/null || true)
+    if [[ -S /tmp/${name:-.wine-${wine_user:-$(id -u)}}/$folder/socket ]]; then
+      return 0
+    fi
+    kill -0 "$wine_server_pid" 2>/dev/null || { echo "the wineserver ended at its start" >&2; return 1; }
+    sleep 0.05
+  done
+  echo "the wineserver does not listen after 10 s" >&2
+  return 1
+}
 start_wine() {
   wine_environment
   rm -rf "$wine_prefix"
@@ -185,6 +203,7 @@ start_wine() {
   as_wine "$wine_server" -f -p >/dev/null 2>&1 &
   wine_server_pid=$!
   cleanups+=(stop_wine)
+  wait_for_wine_server
   as_wine timeout 120 "$wine_loader" wineboot --init </dev/null >/dev/null 2>&1
   # Wine's desktop process (explorer.exe /desktop) is started by the first program that needs the
   # desktop window, inherits that program's standard output and error, and ends one second after
