@@ -19,14 +19,16 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tools/install-missing.sh"
+source "$root/tools/ccache.sh"
 build=$root/build-windows
 log() { echo "package-windows: $*" >&2; }
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip nsis
+  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip nsis ccache
 )
 install_missing "${packages[@]}"
+ccache_setup "$root"
 
 start=$SECONDS
 # Qt and Qt Charts from the cache (each built there once); build-qt-charts.sh takes its Qt from
@@ -44,7 +46,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release \
   -DSCHETOVIK_WINDOWS_QT="$qt" -DSCHETOVIK_WINDOWS_QT_CHARTS="$charts" \
-  -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF >&2
+  -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF "${ccache_cmake_args[@]}" >&2
 build_start=$SECONDS
 cmake --build "$build" --target schetovik --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}" >&2
 log "game built in $((SECONDS - build_start)) s"

@@ -5,7 +5,9 @@ set -euo pipefail
 source "$(dirname "$0")/install-missing.sh"
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
+  # the compiler cache of every build (tools/ccache.sh)
+  ccache
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
   # the results window's chart; Qt Charts' CMake package asks for Qt OpenGL's, which Debian's
   # qt6-charts-dev does not pull in

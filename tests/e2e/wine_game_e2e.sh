@@ -160,7 +160,7 @@ as_player timeout 120 "$wine" wineboot --init >"$E2E_TMP/wineboot.log" 2>&1 ||
   fail "wineboot did not finish: $(tail -n5 "$E2E_TMP/wineboot.log")"
 as_player timeout 60 "$wine" rundll32.exe user32.dll,GetDesktopWindow >>"$E2E_TMP/wineboot.log" 2>&1 ||
   fail "Wine's desktop did not start: $(tail -n5 "$E2E_TMP/wineboot.log")"
-kill -0 "$SERVER_PID" 2>/dev/null || fail "the wineserver did not stay up"
+kill -0 "$SERVER_PID" 2>/dev/null || fail "the wineserver did not stay up: $(tail -n5 "$E2E_TMP/wineserver.log")"
 appdata=$WINEPREFIX/drive_c/users/nobody/AppData/Roaming
 [[ -d $appdata ]] || fail "Wine made no %APPDATA% for the player"
 echo "Wine prefix: $prefix_kind, ready in $(elapsed "$started") s ($("$wine" --version))"

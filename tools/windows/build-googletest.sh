@@ -10,12 +10,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/install-missing.sh"
 source "$root/tools/windows/cache.sh"
+source "$root/tools/ccache.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
 log() { echo "build-googletest: $*" >&2; }
 
 packages=(googletest g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  cmake ninja-build)
+  cmake ninja-build ccache)
 install_missing "${packages[@]}"
 
 deb_version=$(dpkg-query -W -f='${Version}' googletest)
@@ -40,11 +41,13 @@ key=$(
 )
 cache_claim "googletest-$version-$key"
 
+# Through ccache (tools/ccache.sh), which is no part of the key: it changes no result.
+ccache_setup "$work"
 start=$SECONDS
 cmake -S "$source" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
-  "${cmake_options[@]}" >&2
+  "${cmake_options[@]}" "${ccache_cmake_args[@]}" >&2
 cmake --build "$work/build" --parallel "$jobs" >&2
 DESTDIR=$stage cmake --install "$work/build" >&2
 log "built in $((SECONDS - start)) s"

@@ -20,6 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/install-missing.sh"
 source "$root/tools/windows/cache.sh"
+source "$root/tools/ccache.sh"
 source "$root/tools/windows/debian-source.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
@@ -28,7 +29,7 @@ log() { echo "build-qt-charts: $*" >&2; }
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   qt6-base-dev qt6-base-dev-tools
-  cmake ninja-build dpkg-dev perl xz-utils
+  cmake ninja-build dpkg-dev perl xz-utils ccache
 )
 install_missing "${packages[@]}"
 
@@ -170,13 +171,15 @@ fi
 # A Qt module built on its own against an installed Qt: find_package(Qt6 BuildInternals) in its
 # CMakeLists takes qtbase's build rules. An explicit CMAKE_INSTALL_PREFIX is honoured (otherwise
 # it would install into qtbase's folder, which must stay as its key says).
+# Through ccache (tools/ccache.sh), which is no part of the key: it changes no result.
+ccache_setup "$work"
 start=$SECONDS
 log "configuring against $qtbase"
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
   -DSCHETOVIK_WINDOWS_QT="$qtbase" \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
-  "${cmake_options[@]}" >&2
+  "${cmake_options[@]}" "${ccache_cmake_args[@]}" >&2
 log "building with $jobs jobs"
 cmake --build "$work/build" --parallel "$jobs" >&2
 DESTDIR=$stage cmake --install "$work/build" >&2

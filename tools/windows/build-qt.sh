@@ -12,6 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tools/install-missing.sh"
 source "$root/tools/windows/cache.sh"
+source "$root/tools/ccache.sh"
 source "$root/tools/windows/debian-source.sh"
 cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 jobs=${SCHETOVIK_WINDOWS_JOBS:-2}
@@ -25,7 +26,7 @@ log() { echo "build-qt: $*" >&2; }
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   qt6-base-dev qt6-base-dev-tools
-  cmake ninja-build dpkg-dev perl python3 xz-utils
+  cmake ninja-build dpkg-dev perl python3 xz-utils ccache
 )
 install_missing "${packages[@]}"
 
@@ -83,6 +84,9 @@ dpkg-source --no-check -x "$dsc" "$work/src" >&2
 
 # --- Configure, build, install -----------------------------------------------------------------
 # The prefix is the final path (Qt writes it into some files); DESTDIR puts the files in staging.
+# Through ccache (tools/ccache.sh), which is no part of the key: it changes no result. Its base is
+# the build's own folder, so that a cache folder elsewhere (SCHETOVIK_WINDOWS_CACHE) hits too.
+ccache_setup "$work"
 mkdir -p "$work/build"
 cd "$work/build"
 start=$SECONDS
@@ -91,7 +95,7 @@ log "configuring: ${configure_options[*]}"
   -qt-host-path /usr \
   -- -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/toolchain.cmake" \
-  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >&2
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake "${ccache_cmake_args[@]}" >&2
 log "building with $jobs jobs"
 cmake --build . --parallel "$jobs" >&2
 DESTDIR=$stage cmake --install . >&2

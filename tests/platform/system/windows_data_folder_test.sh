@@ -6,6 +6,8 @@
 # program merely looks for the journal. Wine turns Windows permissions into Linux ones and root may
 # write anything, so the child runs as "nobody" (uid 65534), in a Wine prefix of its own.
 set -euo pipefail
+# A step that fails says which; the set-up's Wine commands print nothing of their own.
+trap 'echo "windows_data_folder_test: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 wine=$1
 child=$2
 nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
