@@ -88,7 +88,7 @@ as_player() {
   setpriv --reuid="$nobody" --regid="$nobody" --clear-groups \
     env -i HOME="$home" USER=nobody LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
     WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" \
-    "$@"
+    setarch -R "$@"
 }
 SERVER_PID=
 e2e_cleanup_hook() {
