@@ -162,9 +162,11 @@ stop_wine() {
   fi
 }
 # A Wine process of the run's own, without a display (the tests run on Qt's offscreen platform;
-# DISPLAY would only have Wine open windows on one), as the run's Wine user.
+# DISPLAY would only have Wine open windows on one), as the run's Wine user, with the addresses
+# not randomised: Debian's Wine has no preloader, and a random mapping on Windows' shared user
+# data page (0x7ffe0000) now and then kept a program from starting at all (see tests/CMakeLists.txt).
 as_wine() {
-  env -u DISPLAY -u WAYLAND_DISPLAY "${as_wine_user[@]}" "$@"
+  env -u DISPLAY -u WAYLAND_DISPLAY "${as_wine_user[@]}" setarch -R "$@"
 }
 # Waits until the run's server listens. A Wine program that starts before finds no server and
 # starts one of its own; the two then race for the prefix, and the persistent one can lose.

@@ -116,7 +116,7 @@ as_player() {
   setpriv --reuid="$nobody" --regid="$nobody" --clear-groups \
     env -i HOME="$home" USER=nobody LANG=C.UTF-8 PATH=/usr/bin:/bin DISPLAY="${DISPLAY:-}" \
     WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" \
-    "$@"
+    setarch -R "$@"
 }
 SERVER_PID=
 e2e_cleanup_hook() {
@@ -153,6 +153,18 @@ fi
 # -f keeps the server in the foreground of a background job, so its process id is known.
 as_player "$wineserver" -f -p >"$E2E_TMP/wineserver.log" 2>&1 &
 SERVER_PID=$!
+# Nothing of Wine starts before the server listens: a program that finds no server starts one of
+# its own, the two race for the prefix, and the persistent one may lose (it then ends at once,
+# without a word). Debian's Wine names its socket's folder in the prefix; upstream's is
+# /tmp/.wine-<uid>.
+read -r prefix_dev prefix_ino < <(stat -c '%d %i' "$WINEPREFIX")
+socket_folder=$(printf 'server-%x-%x' "$prefix_dev" "$prefix_ino")
+for _ in $(seq 200); do
+  server_name=$(cat "$WINEPREFIX/wineserver" 2>/dev/null || true)
+  [[ -S /tmp/${server_name:-.wine-$nobody}/$socket_folder/socket ]] && break
+  kill -0 "$SERVER_PID" 2>/dev/null || fail "the wineserver ended at its start: $(tail -n5 "$E2E_TMP/wineserver.log")"
+  sleep 0.05
+done
 # Every Wine process before the game's: a new prefix is made here, a copied one starts its
 # services and makes the player's profile; then Wine's desktop process, which the game's first
 # window would otherwise wait for (5 s and more).

@@ -12,9 +12,10 @@ set -uo pipefail
 output=$(mktemp "${TMPDIR:-/tmp}/schetovik-wine-run.XXXXXX")
 trap 'rm -f "$output"' EXIT
 # Wine's own error messages are on, so that a program that never ran leaves the reason; they are
-# not the program's output (lines "<thread>:err:<channel>:...").
+# not the program's output (lines "[<thread>:]err:<channel>:...", without the thread before the
+# process has one).
 export WINEDEBUG=-all,err+all
-wine_line='^[0-9a-f]{4}:(err|fixme|warn|trace):'
+wine_line='^([0-9a-f]{4}:)?(err|fixme|warn|trace):'
 
 # The output is shown as it comes and kept to tell whether the program printed anything.
 run() {

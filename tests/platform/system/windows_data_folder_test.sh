@@ -30,9 +30,11 @@ chown 65534:65534 "$scratch/prefix" "$scratch/home" "$scratch/own"
 cp "$child" "$scratch/roots/data_folder_child.exe"
 chmod 755 "$scratch/roots" "$scratch/roots/data_folder_child.exe"
 
+# setarch -R: no address randomisation, which now and then kept Debian's Wine (no preloader)
+# from mapping Windows' shared user data, and a program from starting at all.
 as_player() {
   "${nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$scratch/home" WINEPREFIX="$scratch/prefix" \
-    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" "$@"
+    WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" setarch -R "$@"
 }
 windows_path() { echo "Z:${1//\//\\}"; }
 # Lower case, backslashes, no trailing separator: how two spellings of a Windows path compare.
