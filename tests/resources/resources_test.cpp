@@ -1,4 +1,5 @@
 #include "resources/pictures.h"
+#include "tests/support/test_paths.h"
 
 #include <QColor>
 #include <QFile>
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Pictures, Bitmap,
                                                       157750}));
 
 TEST(Pictures, IconIsOne48By48ImageWith256Colours) {
-  const QString icoPath = QStringLiteral(SCHETOVIK_PICTURES_DIR "/icon.ico");
+  const QString icoPath = QString::fromUtf8(test_paths::SourceRoot()) + QStringLiteral("/resources/pictures/icon.ico");
   const QByteArray ico = ReadAll(icoPath);
   ASSERT_GE(ico.size(), 22);
   EXPECT_EQ(U16At(ico, 2), 1);  // an icon, not a cursor

@@ -1,6 +1,8 @@
 // The folders are the layers: every #include line of the program's sources is checked against the
 // table of what each folder may include, Qt's headers and the system's included, and the files
 // must not include one another in a circle.
+#include "tests/support/test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +18,6 @@
 #include <vector>
 
 #include <unistd.h>
-
-#ifndef SCHETOVIK_SOURCE_DIR
-#error "SCHETOVIK_SOURCE_DIR is the root of the sources to check"
-#endif
 
 namespace {
 
@@ -98,7 +96,7 @@ std::optional<std::string> QtModuleOf(const std::string& header) {
   if (std::regex_match(header, match, named)) return match[1].str();
   if (header.empty() || header[0] != 'Q') return std::nullopt;
   for (const char* module : {"QtCore", "QtGui", "QtWidgets", "QtTest"}) {
-    const fs::path dir = fs::path(SCHETOVIK_QT_HEADERS) / module;
+    const fs::path dir = fs::path(test_paths::QtHeaders()) / module;
     if (fs::exists(dir / header)) return std::string(module);
   }
   return std::string("Qt?");  // a Q-header of some other module
@@ -238,12 +236,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 TEST(Layering, EveryIncludePointsDown) {
-  const std::vector<std::string> problems = Report(SCHETOVIK_SOURCE_DIR);
+  const std::vector<std::string> problems = Report(test_paths::SourceRoot());
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 TEST(Layering, NoFilesIncludeOneAnotherInACircle) {
-  const std::vector<std::string> circle = IncludeCircle(SCHETOVIK_SOURCE_DIR);
+  const std::vector<std::string> circle = IncludeCircle(test_paths::SourceRoot());
   EXPECT_TRUE(circle.empty()) << Joined(circle);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/base/line_list.h"
 #include "platform/system/shared_files.h"
+#include "tests/support/test_paths.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -304,7 +305,6 @@ inline std::wstring QuotedArgument(const std::string& utf8) {
 }
 #endif
 
-#ifdef STORAGE_CHILD
 #ifdef _WIN32
 // ChildProcess::Kill ends the child with the status a SIGKILL gives on Linux.
 #ifndef SIGKILL
@@ -325,7 +325,7 @@ class ChildProcess {
     // the end of input that the child waits for.
     ::SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
     ::SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
-    std::wstring line = QuotedArgument(STORAGE_CHILD);
+    std::wstring line = QuotedArgument(test_paths::StorageChild());
     for (const auto& argument : arguments) line += L" " + QuotedArgument(argument);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -400,7 +400,7 @@ class ChildProcess {
   HANDLE output_ = nullptr;
 };
 #else
-inline std::string ReachableStorageChild() { return ReachableExecutable(STORAGE_CHILD); }
+inline std::string ReachableStorageChild() { return ReachableExecutable(test_paths::StorageChild()); }
 
 // storage_child started with fork + exec, its stdin and stdout on pipes.
 class ChildProcess {
@@ -413,7 +413,7 @@ class ChildProcess {
     if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> words = {user ? ReachableStorageChild() : STORAGE_CHILD};
+    std::vector<std::string> words = {user ? ReachableStorageChild() : test_paths::StorageChild()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_ = ::fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -497,4 +497,3 @@ class ChildProcess {
   int output_ = -1;
 };
 #endif  // _WIN32
-#endif  // STORAGE_CHILD

@@ -24,7 +24,7 @@ struct ChildResult {
   std::string errors;  // what it wrote on stderr
 };
 
-// Runs DATA_FOLDER_CHILD with only the given environment, as nobody or as ourselves.
+// Runs data_folder_child with only the given environment, as nobody or as ourselves.
 // find: only look for the folder, making nothing.
 ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
                      const std::string& programFolder, const std::string& installedFolder,
@@ -37,7 +37,8 @@ ChildResult RunChild(const std::vector<std::string>& environment, bool asNobody,
   words.push_back("-i");
   for (const auto& variable : environment) words.push_back(variable);
   // As nobody, from where nobody can reach it: the build folder may be closed to other users.
-  words.push_back(asNobody ? ReachableExecutable(DATA_FOLDER_CHILD) : DATA_FOLDER_CHILD);
+  words.push_back(asNobody ? ReachableExecutable(test_paths::DataFolderChild())
+                             : test_paths::DataFolderChild());
   words.push_back(programFolder);
   words.push_back(installedFolder);
   if (find) words.push_back("find");

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, LowerCase1251Table,
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
   const std::string exe = ExePath();
-  const std::filesystem::path built = FsPath(TEST_PROGRAM);
+  const std::filesystem::path built = FsPath(test_paths::ProgramPathsTestProgram());
   std::error_code error;
   EXPECT_TRUE(std::filesystem::equivalent(FsPath(exe), built, error)) << exe;
   EXPECT_EQ(FileNameOfPath(exe), Utf8Path(built.filename()));
