@@ -25,6 +25,11 @@ set(SCHETOVIK_PCH_core_tests ${SCHETOVIK_PCH_core} <gmock/gmock.h> <gtest/gtest.
 set(SCHETOVIK_PCH_widget_tests ${SCHETOVIK_PCH_widgets} <gmock/gmock.h> <gtest/gtest.h>
   <QApplication> <QMessageBox> <QTest>)
 
+# The tests' layers compile as the tests' code does (SCHETOVIK_TEST_CODE_OPTIONS): GCC uses a
+# header only where the optimisation level matches.
+set(SCHETOVIK_PCH_OPTIONS_core_tests ${SCHETOVIK_TEST_CODE_OPTIONS})
+set(SCHETOVIK_PCH_OPTIONS_widget_tests ${SCHETOVIK_TEST_CODE_OPTIONS})
+
 # What a layer's code links, for the flags and definitions its header is compiled with.
 set(SCHETOVIK_PCH_LIBS_system "")
 set(SCHETOVIK_PCH_LIBS_core Qt6::Core)
@@ -62,6 +67,9 @@ function(schetovik_precompiled_headers target layer)
     # reach all of its code. Taken as definitions, not linked: that library reuses a header too.
     target_compile_definitions(${owner} PRIVATE
       $<TARGET_PROPERTY:schetovik_platform_system,INTERFACE_COMPILE_DEFINITIONS>)
+    if(SCHETOVIK_PCH_OPTIONS_${layer})
+      target_compile_options(${owner} PRIVATE ${SCHETOVIK_PCH_OPTIONS_${layer}})
+    endif()
     target_precompile_headers(${owner} PRIVATE ${SCHETOVIK_PCH_${layer}})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${owner})

@@ -77,6 +77,19 @@ close_game() {
   wait_exit 15
 }
 
+# hold_journal <seconds>: another process takes the journal's lock for that long, in the
+# background; $holder is its pid. The holder is the process that sleeps with the lock on its own
+# open file, so ending it releases the lock.
+hold_journal() {
+  (
+    exec 9<"$journal_file"
+    flock --exclusive 9
+    exec sleep "$1"
+  ) >/dev/null 2>&1 &
+  holder=$!
+  sleep 0.3
+}
+
 # own_files <file>...: the files belong to the player, mode 0644.
 own_files() {
   chown "$nobody:$nobody" "$@"
@@ -136,15 +149,7 @@ case $case_name in
     type_text "$prompt" "masha"
     hold_seconds=6
     [[ $case_name == held-journal-at-exit ]] && hold_seconds=30
-    # The holder is the process that sleeps with the lock on its own open file; ending it
-    # releases the lock.
-    (
-      exec 9<"$journal_file"
-      flock --exclusive 9
-      exec sleep "$hold_seconds"
-    ) >/dev/null 2>&1 &
-    holder=$!
-    sleep 0.3
+    hold_journal "$hold_seconds"
     keys "$prompt" Return
     wait_window_gone "Ввод имени"
     # The tries of one append (about 1.4 s) have run out by now; the game goes on.
@@ -179,13 +184,7 @@ case $case_name in
     printf 'Маша :> 01.01.2024 10:00:00\r\n' | iconv -f utf-8 -t cp1251 >"$journal_file"
     chmod 0444 "$journal_file" "$GAME_DIR/Программа.ini"
     chmod 0555 "$GAME_DIR"
-    (
-      exec 9<"$journal_file"
-      flock --exclusive 9
-      exec sleep "$hold_seconds"
-    ) >/dev/null 2>&1 &
-    holder=$!
-    sleep 0.3
+    hold_journal "$hold_seconds"
     start_game_as_nobody
     enter_name "masha"
     medium=$GAME_DIR

@@ -82,10 +82,14 @@ void MakeFolder(const std::string& path, mode_t mode, uid_t owner) {
   ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
 }
 
-void MakeFile(const std::string& path, mode_t mode, uid_t owner) {
-  WriteBytes(path, "seria=5\r\n");
+void MakeFileWith(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner) {
+  WriteBytes(path, bytes);
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
   ASSERT_EQ(::chown(path.c_str(), owner, owner), 0);
+}
+
+void MakeFile(const std::string& path, mode_t mode, uid_t owner) {
+  MakeFileWith(path, "seria=5\r\n", mode, owner);
 }
 
 class FilesFolderAsPlayer : public ::testing::Test {
@@ -218,14 +222,9 @@ TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
   };
   for (const auto& c : cases) {
     const std::string folder = scratch_ / c.name;
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    WriteBytes(folder + "/Программа.ini", settings);
-    WriteBytes(folder + "/История.txt", journal);
-    for (const char* name : {"/Программа.ini", "/История.txt"}) {
-      ASSERT_EQ(::chown((folder + name).c_str(), c.owner, c.owner), 0);
-      ASSERT_EQ(::chmod((folder + name).c_str(), c.fileMode), 0);
-    }
-    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    MakeFolder(folder, c.folderMode, 0);
+    MakeFileWith(folder + "/Программа.ini", settings, c.fileMode, c.owner);
+    MakeFileWith(folder + "/История.txt", journal, c.fileMode, c.owner);
     std::filesystem::remove_all(home_ + "/.local");
 
     const ChildResult result = AsPlayer(folder, home_);
@@ -266,14 +265,9 @@ TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
   };
   for (const auto& c : cases) {
     const std::string folder = scratch_ / c.name;
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    WriteBytes(folder + "/" + c.settingsName, settings);
-    WriteBytes(folder + "/" + c.journalName, journal);
-    for (const char* name : {c.settingsName, c.journalName}) {
-      ASSERT_EQ(::chown((folder + "/" + name).c_str(), 1234, 1234), 0);
-      ASSERT_EQ(::chmod((folder + "/" + name).c_str(), 0644), 0);
-    }
-    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    MakeFolder(folder, 0777, 0);
+    MakeFileWith(folder + "/" + c.settingsName, settings, 0644, 1234);
+    MakeFileWith(folder + "/" + c.journalName, journal, 0644, 1234);
     std::filesystem::remove_all(home_ + "/.local");
 
     const ChildResult result = AsPlayer(folder, home_);
