@@ -187,7 +187,9 @@ TEST_P(FreshFileHeld, IsWaitedOutLikeAHeldFile) {
   if (c.copy) names.insert(names.begin(), "from.txt");
   if (!released) names.pop_back();
   EXPECT_EQ(ListedNames(folder_.path()), names) << "no fresh file left behind";
-  if (released) EXPECT_EQ(ReadBytes(to), c.copy ? "stored\r\n" : "seria=7\r\n");
+  if (released) {
+    EXPECT_EQ(ReadBytes(to), c.copy ? "stored\r\n" : "seria=7\r\n");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
