@@ -105,6 +105,18 @@ class FilesFolderAsPlayer : public ::testing::Test {
     return RunChild({"HOME=" + home}, true, programFolder, "/usr/games", find);
   }
 
+  // Runs the child as the player with nothing yet in their home, and checks that the files' home
+  // is the data folder, started from copies of the folder's settings and journal.
+  void ExpectDataFolderStartedFrom(const std::string& folder, const std::string& settings,
+                                   const std::string& journal, const char* name) {
+    std::filesystem::remove_all(home_ + "/.local");
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << name;
+    EXPECT_EQ(result.output, data_) << name;
+    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << name;
+    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << name;
+  }
+
   ScratchFolder scratch_;
   const std::string home_ = scratch_ / "home";
   const std::string data_ = home_ + "/.local/share/schetovik";
@@ -225,13 +237,7 @@ TEST_F(FilesFolderAsPlayer, FilesThatCannotBeKeptAreCopiedToTheDataFolder) {
     MakeFolder(folder, c.folderMode, 0);
     MakeFileWith(folder + "/Программа.ini", settings, c.fileMode, c.owner);
     MakeFileWith(folder + "/История.txt", journal, c.fileMode, c.owner);
-    std::filesystem::remove_all(home_ + "/.local");
-
-    const ChildResult result = AsPlayer(folder, home_);
-    ASSERT_EQ(result.status, 0) << c.name;
-    EXPECT_EQ(result.output, data_) << c.name;
-    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << c.name;
-    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << c.name;
+    ASSERT_NO_FATAL_FAILURE(ExpectDataFolderStartedFrom(folder, settings, journal, c.name));
     for (const char* name : {"/Программа.ini", "/История.txt"}) {
       struct stat status;
       ASSERT_EQ(::stat((data_ + name).c_str(), &status), 0);
@@ -268,13 +274,7 @@ TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
     MakeFolder(folder, 0777, 0);
     MakeFileWith(folder + "/" + c.settingsName, settings, 0644, 1234);
     MakeFileWith(folder + "/" + c.journalName, journal, 0644, 1234);
-    std::filesystem::remove_all(home_ + "/.local");
-
-    const ChildResult result = AsPlayer(folder, home_);
-    ASSERT_EQ(result.status, 0) << c.name;
-    EXPECT_EQ(result.output, data_) << c.name;
-    EXPECT_EQ(ReadBytes(data_ + "/Программа.ini"), settings) << c.name;
-    EXPECT_EQ(ReadBytes(data_ + "/История.txt"), journal) << c.name;
+    ExpectDataFolderStartedFrom(folder, settings, journal, c.name);
   }
 }
 
