@@ -117,8 +117,7 @@ FilesPlace PlaceFiles(const FilesFolderFacts& facts,
       break;
     case CopyOutcome::kUnreadable:
     case CopyOutcome::kFailed:
-      tell("the journal " + journalFrom + " cannot be read by this player, or not copied to " +
-           facts.dataFolder + "; the journal there starts empty, and the history stays behind");
+      tell(HistoryLeftBehindNote(journalFrom, facts.dataFolder));
       break;
     case CopyOutcome::kCopied:
     case CopyOutcome::kNothing:

@@ -19,6 +19,11 @@ std::string HistoryPath(const std::string& programFolder) {
   return programFolder.empty() ? std::string() : programFolder + "/История.txt";
 }
 
+std::string HistoryLeftBehindNote(const std::string& from, const std::string& where) {
+  return "the journal " + from + " cannot be read by this player, or not copied to " + where +
+         "; the journal there starts empty, and the history stays behind";
+}
+
 void EnsureJournalFile(const std::string& path) {
   if (path.empty() || FileIsPresent(path) || PathNamesAnything(path)) return;
   CreateEmptyFile(path);  // only where nothing carries the name, so never truncates

@@ -8,6 +8,11 @@
 
 // The journal in that folder; empty (no journal at all) when the folder is empty.
 std::string HistoryPath(const std::string& programFolder);
+
+// The one line that tells the player why a data folder's journal starts empty: the journal
+// beside the program (from) could not be read by them, or not copied to where (a folder or the
+// new journal's path).
+std::string HistoryLeftBehindNote(const std::string& from, const std::string& where);
 // Creates the journal empty when it is missing; never touches one that exists.
 void EnsureJournalFile(const std::string& path);
 // Appends one line; false when it could not be written (the journal keeps its lines then).

@@ -31,10 +31,7 @@ JournalWriter::Result JournalWriter::WritePending(bool waitOutHolds) {
         return Result::kWaiting;
       case CopyOutcome::kUnreadable:
       case CopyOutcome::kFailed:
-        std::fprintf(stderr,
-                     "schetovik: the journal %s cannot be read by this player, or not copied to "
-                     "%s; the journal there starts empty, and the history stays behind\n",
-                     toCopy_.c_str(), path_.c_str());
+        std::fprintf(stderr, "schetovik: %s\n", HistoryLeftBehindNote(toCopy_, path_).c_str());
         break;
       case CopyOutcome::kCopied:
       case CopyOutcome::kNothing:
