@@ -32,11 +32,13 @@ ccache_setup "$root"
 
 start=$SECONDS
 # Qt and Qt Charts from the cache (each built there once); build-qt-charts.sh takes its Qt from
-# build-qt.sh too, so both name the same Qt.
-qt=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
+# build-qt.sh too, so both name the same Qt. A caller that has asked the scripts already (the test
+# command, which may build from a copy of the clone) gives their folders in SCHETOVIK_WINDOWS_QT and
+# SCHETOVIK_WINDOWS_QT_CHARTS.
+qt=${SCHETOVIK_WINDOWS_QT:-$(bash "$root/tools/windows/build-qt.sh" | tail -n1)}
 # Qt Charts draws the results window; without it there is no Windows game (the configure of
 # desktop/results stops too), and build-qt-charts.sh has said how to supply its source.
-charts=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
+charts=${SCHETOVIK_WINDOWS_QT_CHARTS:-$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)}
 [[ -n $charts ]] || { log "build-qt-charts.sh gave no Qt Charts"; exit 1; }
 log "Qt Charts: $charts"
 log "Qt: $qt"

@@ -16,9 +16,13 @@
 # Both cores are kept at work: every build goes through ccache (tools/ccache.sh) with Ninja, ctest
 # runs SCHETOVIK_TEST_JOBS (2) tests at a time (the end-to-end tests that depend on exact timing
 # run alone: RUN_SERIAL in tests/CMakeLists.txt), the fuzz targets run two at a time, and the
-# Windows libraries (static Qt, Qt Charts, GoogleTest, built once into the cache outside the
-# clone) build in the background, niced, from the start of the run, on the core that the
-# single-threaded stages leave; the Windows layer waits for that job.
+# Windows libraries (static Qt, Qt Charts, GoogleTest, kept once in the cache outside the clone)
+# are restored there from the prebuilt tarballs beside the clone (tools/windows/cache.sh); only
+# what has no prebuilt builds, in the background, niced, from the start of the run, on the core
+# that the single-threaded stages leave; the Windows layer waits for that job.
+# The unit and widget tests are built and run in the sanitizer build (they would only run twice);
+# the normal build holds the program, the end-to-end tests, which play it optimised, and the
+# benchmarks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 layers=" ${SCHETOVIK_LAYERS:-normal sanitizers fuzz windows} "
@@ -63,14 +67,20 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 # --- The Windows layer's parts (run at the end; its libraries' build starts at the beginning) ---
+# The Windows layer's folder: the clone's own, or a copy's (windows_layer_folder, below).
+windows_root=$root
 windows_build=$root/build-windows
+# An ordinary user cannot make /var/cache/schetovik-windows: the cache is then in the user's own.
+if [[ -z ${SCHETOVIK_WINDOWS_CACHE:-} && $(id -u) -ne 0 ]]; then
+  export SCHETOVIK_WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/schetovik-windows
+fi
 wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver64
 # A prefix of the run's own, made afresh: the tests leave files in its temporary folder, and a
 # prefix shared with other runs (the cache's, smoke.sh's) would share their wineserver too. It
 # starts as a copy of the cache's prefix where smoke.sh has made one (half a second, then 4 s to
 # the first program) rather than from nothing (16 s).
-wine_prefix=$windows_build/wine-prefix
+wine_prefix=
 cached_wine_prefix=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/wine-prefix
 wine_server_pid=
 wine_keeper_fd=
@@ -86,15 +96,35 @@ windows_packages() {
     qt6-base-dev qt6-base-dev-tools googletest dpkg-dev perl python3 xz-utils
 }
 # The libraries that the Windows build links, from tools/windows/ into the cache outside the clone:
-# on a machine that has built them before each script only prints its folder; on a new one the
-# static Qt takes most of the run. So they start right after the package stages, in the background
-# and niced (the single-threaded stages leave a core to them), in a process group of their own that
-# an early end of the run stops whole. The Windows layer waits for the job by its process id: the
-# cache's lock alone would let package-windows.sh start the build again in the foreground.
-windows_libraries_log=$windows_build/windows-libraries.log
+# on a machine that has them each script only prints its folder; on a new one each is restored
+# from its prebuilt tarball (seconds) where there is one. What is still missing then (no prebuilt
+# of its key, SCHETOVIK_PREBUILT=none) builds from source, and the static Qt would take most of the
+# run: so that build starts right after, in the background and niced (the single-threaded stages
+# leave a core to it), in a process group of its own that an early end of the run stops whole. The
+# Windows layer waits for the job by its process id: the cache's lock alone would let
+# package-windows.sh start the build again in the foreground.
+windows_libraries_log=
 windows_libraries_pid=
+windows_libraries_missing=()
+windows_libraries_restore() {
+  local script status
+  windows_libraries_missing=()
+  for script in build-qt.sh build-googletest.sh build-qt-charts.sh; do
+    status=0
+    SCHETOVIK_WINDOWS_RESTORE_ONLY=1 bash "$root/tools/windows/$script" >/dev/null || status=$?
+    case $status in
+      0) ;;
+      3) windows_libraries_missing+=("$script") ;;
+      *) return "$status" ;;
+    esac
+  done
+  if ((${#windows_libraries_missing[@]} > 0)); then
+    echo "Windows libraries to build from source: ${windows_libraries_missing[*]}"
+  fi
+}
 windows_libraries_start() {
   mkdir -p "$windows_build"
+  windows_libraries_log=$windows_build/windows-libraries.log
   # setsid: a background job of a script is no group leader, so setsid makes the group without a
   # fork and the job's id is its group's id.
   setsid nice -n 10 bash -c '
@@ -125,8 +155,17 @@ windows_libraries_wait() {
   fi
   grep -E '^build-[a-z-]+: (built in|installed|already built)' "$windows_libraries_log" || true
 }
+# The libraries' folders, as the clone's scripts name them, for the package and test builds: a
+# copy of the clone (windows_layer_folder) has no ../shared beside it to take a source from.
+windows_libraries_folders() {
+  SCHETOVIK_WINDOWS_QT=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
+  SCHETOVIK_WINDOWS_QT_CHARTS=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
+  SCHETOVIK_WINDOWS_GTEST=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
+  export SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_QT_CHARTS SCHETOVIK_WINDOWS_GTEST
+}
 windows_package() {
-  bash "$root/tools/package-windows.sh"
+  windows_libraries_folders
+  bash "$windows_root/tools/package-windows.sh"
 }
 # Root may write any file whatever its mode, so Wine would let root's programs write files that
 # have the READONLY attribute: root runs the Windows tests as the ordinary user 65534.
@@ -136,12 +175,59 @@ if [[ $(id -u) -eq 0 ]]; then
   wine_user=65534
   as_wine_user=(setpriv --reuid="$wine_user" --regid="$wine_user" --clear-groups)
 fi
+# The Wine user must reach the test programs, the sources that some tests read and the prefix.
+# In a clone that it cannot enter (under /root, a home of mode 0700, a folder made by mktemp -d)
+# the Windows layer works in a copy of the clone's files where it can: the files git knows of and
+# the new ones it does not ignore, as they are now, made readable to all. The copy's folder is
+# named for the clone's path, so a later run of the same clone reuses its build; the clone's
+# build-windows is then a link to the copy's.
+windows_layer_copies=/var/tmp/schetovik-windows-layer
+windows_layer_folder() {
+  [[ -n $wine_user ]] || return 0
+  if "${as_wine_user[@]}" test -x "$root" -a -r "$root/CMakeLists.txt"; then
+    return 0
+  fi
+  local folder=/ part blocked=$root
+  local -a parts
+  IFS=/ read -ra parts <<<"${root#/}"
+  for part in "${parts[@]}"; do
+    folder=${folder%/}/$part
+    if ! "${as_wine_user[@]}" test -x "$folder"; then
+      blocked=$folder
+      break
+    fi
+  done
+  local copy
+  copy=$windows_layer_copies/$(printf '%s' "$root" | sha256sum | cut -c1-12)
+  echo "The Wine user (uid $wine_user) cannot enter $blocked: the Windows layer works in a copy" \
+    "of the clone's files at $copy, its build in $copy/build-windows ($root/build-windows links" \
+    "there). To work in the clone itself, clone where that user may enter."
+  mkdir -p "$copy"
+  chmod 0755 "$windows_layer_copies" "$copy"
+  # Everything but the build folder goes, so that a file removed from the clone is gone here too.
+  find "$copy" -mindepth 1 -maxdepth 1 ! -name build-windows -exec rm -rf {} +
+  if [[ -e $root/.git ]]; then
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard) |
+      (cd "$root" && xargs -0 -r sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' listing) |
+      tar -C "$root" --null -T - -cf - | tar -C "$copy" -xf -
+  else
+    tar -C "$root" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
+  fi
+  chmod -R a+rX "$copy"
+  if [[ -L $root/build-windows || ! -e $root/build-windows ]]; then
+    ln -sfn "$copy/build-windows" "$root/build-windows"
+  else
+    echo "($root/build-windows, a folder of an earlier run, is left as it was)"
+  fi
+  windows_root=$copy
+  windows_build=$copy/build-windows
+}
 windows_test_build() {
-  local gtest
-  gtest=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
+  windows_libraries_folders
   source "$root/tools/ccache.sh"
-  ccache_setup "$root"
-  cmake -S "$root" -B "$windows_build" -DSCHETOVIK_TESTS=ON -DSCHETOVIK_WINDOWS_GTEST="$gtest" \
+  ccache_setup "$windows_root"
+  cmake -S "$windows_root" -B "$windows_build" -DSCHETOVIK_TESTS=ON \
+    -DSCHETOVIK_WINDOWS_GTEST="$SCHETOVIK_WINDOWS_GTEST" \
     -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user" "${ccache_cmake_args[@]}"
   nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}"
 }
@@ -187,6 +273,7 @@ wait_for_wine_server() {
   return 1
 }
 start_wine() {
+  wine_prefix=$windows_build/wine-prefix
   wine_environment
   rm -rf "$wine_prefix"
   if [[ -f $cached_wine_prefix/system.reg ]]; then
@@ -201,11 +288,21 @@ start_wine() {
   [[ -z $wine_user ]] || chown -R "$wine_user:$wine_user" "$wine_prefix"
   # One persistent server for the whole run: without it every Wine process waits seconds for the
   # last one's server to go. -f keeps it in the foreground of a job, so its end can be waited for.
-  as_wine "$wine_server" -f -p >/dev/null 2>&1 &
+  # What it and wineboot say is kept, and shown when they fail.
+  local server_log=$windows_build/wineserver.log boot_log=$windows_build/wineboot.log
+  as_wine "$wine_server" -f -p >"$server_log" 2>&1 &
   wine_server_pid=$!
   cleanups+=(stop_wine)
-  wait_for_wine_server
-  as_wine timeout 120 "$wine_loader" wineboot --init </dev/null >/dev/null 2>&1
+  if ! wait_for_wine_server; then
+    echo "What the wineserver said ($server_log):" >&2
+    cat "$server_log" >&2
+    return 1
+  fi
+  if ! as_wine timeout 120 "$wine_loader" wineboot --init </dev/null >"$boot_log" 2>&1; then
+    echo "wineboot --init failed; what it said ($boot_log):" >&2
+    tail -n 40 "$boot_log" >&2
+    return 1
+  fi
   # Wine's desktop process (explorer.exe /desktop) is started by the first program that needs the
   # desktop window, inherits that program's standard output and error, and ends one second after
   # the last program using the desktop has ended. Started by a test program, it held that test's
@@ -219,7 +316,12 @@ start_wine() {
   mkfifo "$fifo"
   as_wine "$wine_loader" cmd.exe <"$fifo" >/dev/null 2>&1 &
   exec {wine_keeper_fd}>"$fifo"
-  as_wine timeout 60 "$wine_loader" rundll32.exe user32.dll,GetDesktopWindow </dev/null >/dev/null 2>&1
+  if ! as_wine timeout 60 "$wine_loader" rundll32.exe user32.dll,GetDesktopWindow </dev/null \
+    >"$boot_log" 2>&1; then
+    echo "Wine's desktop did not start; what it said ($boot_log):" >&2
+    tail -n 40 "$boot_log" >&2
+    return 1
+  fi
 }
 windows_tests() {
   wine_environment
@@ -253,12 +355,16 @@ windows_installer() {
 stage "install missing packages" bash "$root/tools/setup-debian.sh"
 if [[ $layers == *" windows "* ]]; then
   stage "windows packages" windows_packages
-  windows_libraries_start
+  windows_layer_folder
+  stage "windows libraries (restore)" windows_libraries_restore
+  if ((${#windows_libraries_missing[@]} > 0)); then
+    windows_libraries_start
+  fi
 fi
 
 # 1. The normal build and every test.
 if [[ $layers == *" normal "* ]]; then
-  stage "build" bash "$root/tools/build.sh"
+  stage "build" bash "$root/tools/build.sh" -DSCHETOVIK_UNIT_TESTS=OFF
   stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600 \
     --parallel "$test_jobs"
 fi
@@ -274,7 +380,7 @@ sanitized() {
 }
 if [[ $layers == *" sanitizers "* ]]; then
   stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
-    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF
+    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF -DSCHETOVIK_UNIT_TESTS=ON
   stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
     --timeout 600 --exclude-regex '^e2e_' --parallel "$test_jobs"
 fi

@@ -76,7 +76,8 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 # beside the clone in ../shared/sources/. A tarball is unpacked only when its sha256 is one known
 # here for this version (the upstream tarball's below) or the archive's own for the orig tarball.
 # An explicit SCHETOVIK_QT_CHARTS_SOURCE is always the source; otherwise a finished build from a
-# source at hand is used without asking the archive again.
+# source at hand, or a prebuilt one of it (tools/windows/cache.sh), is used without asking the
+# archive again.
 shared_tarball=$(dirname "$root")/shared/sources/qtcharts-everywhere-src-$qt_version.tar.xz
 declare -A known_tarball_sha256=(
   # git archive of the public Qt Charts repository at tag v6.4.2
@@ -124,9 +125,11 @@ take_debian() {
     on && $3 ~ /\.orig\.tar\./ { print $1; exit }' "$source_file")
   [[ -n $source_sha256 ]] || { log "no orig tarball in $source_file"; exit 1; }
 }
+# The Qt by its folder's name, which is its key: the cache folder that holds it is no part of the
+# result, so the same Charts serves (and a prebuilt one restores into) a cache anywhere.
 key_of() {
   {
-    echo "qtbase $qtbase"
+    echo "qtbase $(basename "$qtbase")"
     printf '%s\n' "${cmake_options[@]}"
     echo "source $source_kind $source_sha256"
     [[ $source_kind != debian ]] || echo "qt6-charts $charts_version"
@@ -134,7 +137,12 @@ key_of() {
     grep -E '^set\(CMAKE_(SYSTEM_NAME|SYSTEM_PROCESSOR|C_COMPILER|CXX_COMPILER|RC_COMPILER) ' "$toolchain"
   } | sha256sum | cut -c1-12
 }
-built() { [[ -f $cache/qtcharts-$qt_version-$(key_of)/.schetovik-complete ]]; }
+# Built already, or to be restored from a prebuilt tarball (tools/windows/cache.sh).
+built() {
+  local name
+  name=qtcharts-$qt_version-$(key_of)
+  [[ -f $cache/$name/.schetovik-complete ]] || prebuilt_available "$name"
+}
 
 mkdir -p "$cache/src"
 # One look at the sources at a time: the archive's lists and downloads are shared.
