@@ -39,6 +39,12 @@ for layer in $layers; do
 done
 
 times=()
+# The builds that run in the background (below) note their times here.
+background_logs=$root/build-logs
+show_background_times() {
+  [[ -f $background_logs/times ]] && cat "$background_logs/times"
+  return 0
+}
 stage() {
   local name=$1
   shift
@@ -51,6 +57,8 @@ stage() {
 show_times() {
   echo "=== Stage times"
   printf '%s\n' "${times[@]}"
+  show_background_times
+  echo "whole run                        $SECONDS s"
 }
 # What a layer leaves running (the Windows layer's wineserver) is stopped however the run ends.
 cleanups=()
@@ -105,6 +113,7 @@ windows_packages() {
 # package-windows.sh start the build again in the foreground.
 windows_libraries_log=
 windows_libraries_pid=
+windows_libraries_status=
 windows_libraries_missing=()
 windows_libraries_restore() {
   local script status
@@ -127,12 +136,20 @@ windows_libraries_start() {
   windows_libraries_log=$windows_build/windows-libraries.log
   # setsid: a background job of a script is no group leader, so setsid makes the group without a
   # fork and the job's id is its group's id.
+  # The job writes its status into a file when it ends: the build that waits for it runs in the
+  # background chain (below), which is no parent of this job and so cannot wait for it.
+  windows_libraries_status=$windows_build/windows-libraries.status
+  rm -f "$windows_libraries_status"
   setsid nice -n 10 bash -c '
-    set -e
-    bash "$1/tools/windows/build-qt.sh"
-    bash "$1/tools/windows/build-googletest.sh"
-    bash "$1/tools/windows/build-qt-charts.sh"
-  ' windows-libraries "$root" >"$windows_libraries_log" 2>&1 </dev/null &
+    status=0
+    {
+      bash "$1/tools/windows/build-qt.sh" &&
+        bash "$1/tools/windows/build-googletest.sh" &&
+        bash "$1/tools/windows/build-qt-charts.sh"
+    } || status=$?
+    echo "$status" >"$2"
+    exit "$status"
+  ' windows-libraries "$root" "$windows_libraries_status" >"$windows_libraries_log" 2>&1 </dev/null &
   windows_libraries_pid=$!
   cleanups+=(windows_libraries_stop)
   echo "Windows libraries: building in the background (pid $windows_libraries_pid, log $windows_libraries_log)"
@@ -145,9 +162,11 @@ windows_libraries_stop() {
 }
 windows_libraries_wait() {
   [[ -n $windows_libraries_pid ]] || return 0
-  local status=0
-  wait "$windows_libraries_pid" || status=$?
-  windows_libraries_pid=
+  local status
+  while kill -0 "$windows_libraries_pid" 2>/dev/null; do
+    sleep 2
+  done
+  status=$(cat "$windows_libraries_status" 2>/dev/null || echo "unknown: it left no status")
   if [[ $status != 0 ]]; then
     echo "The build of the Windows libraries failed (status $status); its log ends:" >&2
     tail -n 80 "$windows_libraries_log" >&2
@@ -158,13 +177,13 @@ windows_libraries_wait() {
 # The libraries' folders, as the clone's scripts name them, for the package and test builds: a
 # copy of the clone (windows_layer_folder) has no ../shared beside it to take a source from.
 windows_libraries_folders() {
-  SCHETOVIK_WINDOWS_QT=$(bash "$root/tools/windows/build-qt.sh" | tail -n1)
-  SCHETOVIK_WINDOWS_QT_CHARTS=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1)
-  SCHETOVIK_WINDOWS_GTEST=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1)
+  SCHETOVIK_WINDOWS_QT=$(bash "$root/tools/windows/build-qt.sh" | tail -n1) || return
+  SCHETOVIK_WINDOWS_QT_CHARTS=$(bash "$root/tools/windows/build-qt-charts.sh" | tail -n1) || return
+  SCHETOVIK_WINDOWS_GTEST=$(bash "$root/tools/windows/build-googletest.sh" | tail -n1) || return
   export SCHETOVIK_WINDOWS_QT SCHETOVIK_WINDOWS_QT_CHARTS SCHETOVIK_WINDOWS_GTEST
 }
 windows_package() {
-  windows_libraries_folders
+  windows_libraries_folders || return
   bash "$windows_root/tools/package-windows.sh"
 }
 # Root may write any file whatever its mode, so Wine would let root's programs write files that
@@ -223,12 +242,12 @@ windows_layer_folder() {
   windows_build=$copy/build-windows
 }
 windows_test_build() {
-  windows_libraries_folders
+  windows_libraries_folders || return
   source "$root/tools/ccache.sh"
   ccache_setup "$windows_root"
   cmake -S "$windows_root" -B "$windows_build" -DSCHETOVIK_TESTS=ON \
     -DSCHETOVIK_WINDOWS_GTEST="$SCHETOVIK_WINDOWS_GTEST" \
-    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user" "${ccache_cmake_args[@]}"
+    -DSCHETOVIK_WINDOWS_TEST_USER="$wine_user" "${ccache_cmake_args[@]}" || return
   nice -n 10 cmake --build "$windows_build" --parallel "${SCHETOVIK_WINDOWS_JOBS:-2}"
 }
 wine_environment() {
@@ -362,9 +381,96 @@ if [[ $layers == *" windows "* ]]; then
   fi
 fi
 
-# 1. The normal build and every test.
+# The builds after the normal one run in the background, one after another and at the lowest
+# priority (nice 19), while the end-to-end plays, which mostly wait on the game's own timers, hold
+# the foreground; each layer's tests then wait for their build. A build's output goes to its log
+# under build-logs/, shown when it fails, and its time is listed with the stages. The plays that
+# wait fixed times have already run beside a niced compile (the Windows Qt's, on a new machine):
+# the foreground always comes first on the cores.
+sanitized() {
+  ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
+    "$@"
+}
+sanitizer_build() {
+  sanitized env BUILD_DIR="$root/build-asan" \
+    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF -DSCHETOVIK_UNIT_TESTS=ON
+}
+fuzz_build() {
+  env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
+    bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+}
+background_pid=
+background_builds=()
+background_start() {
+  ((${#background_builds[@]} > 0)) || return 0
+  rm -rf "$background_logs"
+  mkdir -p "$background_logs"
+  # A process group of its own (job control for this one start), so that an early end stops it
+  # whole; each build writes its status file when it ends, and the chain stops at a failure.
+  set -m
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    for build in "${background_builds[@]}"; do
+      start=$SECONDS status=0
+      "$build" >"$background_logs/$build.log" 2>&1 </dev/null || status=$?
+      printf '%-32s %5d s%s\n' "$build (background)" $((SECONDS - start)) \
+        "$([[ $status == 0 ]] || echo "  FAILED")" >>"$background_logs/times"
+      echo "$status" >"$background_logs/$build.status"
+      [[ $status == 0 ]] || exit "$status"
+    done
+  ) &
+  background_pid=$!
+  set +m
+  cleanups+=(background_stop)
+  echo "Builds in the background (pid $background_pid, logs in $background_logs): ${background_builds[*]}"
+}
+background_stop() {
+  [[ -n $background_pid ]] || return 0
+  kill -- "-$background_pid" 2>/dev/null || true
+  wait "$background_pid" 2>/dev/null || true
+  background_pid=
+}
+# background_wait <build>: waits for that build of the chain and fails, with its log's end, when
+# it failed or never ran.
+background_wait() {
+  local build=$1 status failed
+  while [[ ! -f $background_logs/$build.status ]]; do
+    if ! kill -0 "$background_pid" 2>/dev/null; then
+      # The chain stops at its first failure: that one's log says why.
+      failed=$(grep -lvx 0 "$background_logs"/*.status 2>/dev/null | head -n1)
+      if [[ -n $failed ]]; then
+        failed=$(basename "$failed" .status)
+        echo "$failed failed, before $build could run; its log ($background_logs/$failed.log) ends:" >&2
+        tail -n 80 "$background_logs/$failed.log" >&2
+      else
+        echo "the background builds ended before $build" >&2
+      fi
+      return 1
+    fi
+    sleep 1
+  done
+  status=$(cat "$background_logs/$build.status")
+  if [[ $status != 0 ]]; then
+    echo "$build failed (status $status); its log ($background_logs/$build.log) ends:" >&2
+    tail -n 80 "$background_logs/$build.log" >&2
+    return 1
+  fi
+}
+
+[[ $layers != *" sanitizers "* ]] || background_builds+=(sanitizer_build)
+[[ $layers != *" fuzz "* ]] || background_builds+=(fuzz_build)
+[[ $layers != *" windows "* ]] ||
+  background_builds+=(windows_libraries_wait windows_package windows_test_build)
+
+# 1. The normal build (the program, the benchmarks) and the end-to-end tests; the unit and widget
+# tests are built and run in the sanitizer layer.
 if [[ $layers == *" normal "* ]]; then
   stage "build" bash "$root/tools/build.sh" -DSCHETOVIK_UNIT_TESTS=OFF
+fi
+background_start
+if [[ $layers == *" normal "* ]]; then
   stage "tests" ctest --test-dir "${BUILD_DIR:-$root/build}" --output-on-failure --timeout 600 \
     --parallel "$test_jobs"
 fi
@@ -372,31 +478,21 @@ fi
 # 2. Sanitizers. Reports end the process with a failure; library noise only is suppressed, each
 # entry with its reason (tests/sanitizers/lsan.supp). The end-to-end tests play the real program
 # under Xvfb with fixed waits, and run in the normal build only.
-sanitized() {
-  ASAN_OPTIONS=detect_leaks=1 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    LSAN_OPTIONS=suppressions=$root/tests/sanitizers/lsan.supp \
-    "$@"
-}
 if [[ $layers == *" sanitizers "* ]]; then
-  stage "sanitizer build" sanitized env BUILD_DIR="$root/build-asan" \
-    bash "$root/tools/build.sh" -DSCHETOVIK_SANITIZE=ON -DSCHETOVIK_BENCH=OFF -DSCHETOVIK_UNIT_TESTS=ON
+  stage "sanitizer build (wait)" background_wait sanitizer_build
   stage "sanitizer tests" sanitized ctest --test-dir "$root/build-asan" --output-on-failure \
     --timeout 600 --exclude-regex '^e2e_' --parallel "$test_jobs"
 fi
 
 # 3. Fuzzing, with clang and libFuzzer.
 if [[ $layers == *" fuzz "* ]]; then
-  stage "fuzz build" env CC=clang CXX=clang++ BUILD_DIR="$root/build-fuzz" BUILD_TARGET=fuzzers \
-    bash "$root/tools/build.sh" -DSCHETOVIK_FUZZ=ON -DSCHETOVIK_TESTS=OFF -DSCHETOVIK_BENCH=OFF
+  stage "fuzz build (wait)" background_wait fuzz_build
   stage "fuzzing" bash "$root/fuzz/run_fuzzers.sh" "$root/build-fuzz" "$fuzz_seconds"
 fi
 
 # 4. Windows: the package, the tests under Wine, the packaged game under Wine.
 if [[ $layers == *" windows "* ]]; then
-  stage "windows libraries (wait)" windows_libraries_wait
-  stage "windows package" windows_package
-  stage "windows test build" windows_test_build
+  stage "windows builds (wait)" background_wait windows_test_build
   stage "wine prefix and server" start_wine
   stage "windows tests under wine" windows_tests
   stage "windows game under wine" windows_game
