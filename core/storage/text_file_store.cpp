@@ -8,6 +8,7 @@
 #include "platform/system/shared_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <new>
@@ -348,6 +349,10 @@ WriteOutcome ReplaceWithTries(const std::string& path,
           held = true;
           break;
       }
+    } else if (!held) {
+      // A refusal that is not another process's hold (a file this user may not write, a link
+      // the save does not follow) would refuse every attempt alike: it is not waited out.
+      return WriteOutcome::kFailed;
     }
     if (tries.pause) PauseAfterFailedAttempt();
   }
@@ -510,9 +515,12 @@ bool CopyTextFile(const std::string& from, const std::string& to) {
 CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, bool waitOutHolds,
                                 bool lookOnly) {
   CopyOutcome outcome = CopyOutcome::kFailed;
+  // Names know no case here as everywhere: ИСТОРИЯ.TXT under the name to is the file there, and
+  // a copy beside it would hide it.
+  const auto nameTaken = [&to] { return PathNamesAnything(to) || SaveTargetOf(to) != to; };
   WithoutThrowing([&] {
     if (to.empty()) return false;
-    if (PathNamesAnything(to)) {
+    if (nameTaken()) {
       outcome = CopyOutcome::kNothing;
       return false;
     }
@@ -542,8 +550,16 @@ CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, 
       } else if (held) {
         outcome = CopyOutcome::kHeld;
       } else {
-        // Another copy of the program may have put a file under the name meanwhile.
-        outcome = PathNamesAnything(to) ? CopyOutcome::kNothing : CopyOutcome::kFailed;
+        const int error = errno;
+        // Another copy of the program may have put a file under the name meanwhile. No room and
+        // a failing read pass: the copy is made again later, never given up for good.
+        if (nameTaken()) {
+          outcome = CopyOutcome::kNothing;
+        } else if (error == ENOSPC || error == EDQUOT || error == EIO) {
+          outcome = CopyOutcome::kNotNow;
+        } else {
+          outcome = CopyOutcome::kFailed;
+        }
       }
     }
     return true;
