@@ -450,7 +450,7 @@ TEST_F(TextFileStore, ARefusalThatLastsIsNotWaitedOut) {
     ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
   }
   for (const std::string& path : {readOnly, planted, plantedFolder + "/Файл.txt"}) {
-    ScriptedGenerator pauses(std::vector<int>(300, 0));
+    ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
     ProgramGeneratorOverride use(pauses);
     EXPECT_FALSE(SaveTextFile({"new"}, path)) << path;
     EXPECT_FALSE(AppendTextLine(path, "new")) << path;
