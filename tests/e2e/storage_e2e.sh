@@ -294,7 +294,7 @@ case $case_name in
     (
       exec 9<"$GAME_DIR/Программа.ini"
       flock --exclusive 9
-      exec sleep 6
+      exec sleep 15
     ) >/dev/null 2>&1 &
     holder=$!
     sleep 0.3
