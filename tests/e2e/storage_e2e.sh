@@ -191,7 +191,7 @@ case $case_name in
     fi
     ;;
   held-journal-first-start | held-journal-first-start-at-exit)
-    hold_seconds=8
+    hold_seconds=15
     [[ $case_name == held-journal-first-start-at-exit ]] && hold_seconds=40
     write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
       "seria=2" "strok=10" "timeri=300" "trud=1"
