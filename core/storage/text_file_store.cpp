@@ -508,6 +508,20 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
   });
 }
 
+namespace {
+
+// No room (a full disk, a quota) and a failing read or write of the disk do not last: a copy that
+// met them is made again later.
+bool CopyMayPassLater(int error) {
+  if (error == ENOSPC || error == EIO) return true;
+#ifdef EDQUOT  // not on Windows
+  if (error == EDQUOT) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
 bool CopyTextFile(const std::string& from, const std::string& to) {
   return CopyTextFileTelling(from, to, /*waitOutHolds=*/true) == CopyOutcome::kCopied;
 }
@@ -555,7 +569,7 @@ CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, 
         // a failing read pass: the copy is made again later, never given up for good.
         if (nameTaken()) {
           outcome = CopyOutcome::kNothing;
-        } else if (error == ENOSPC || error == EDQUOT || error == EIO) {
+        } else if (CopyMayPassLater(error)) {
           outcome = CopyOutcome::kNotNow;
         } else {
           outcome = CopyOutcome::kFailed;
