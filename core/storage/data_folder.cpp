@@ -4,6 +4,7 @@
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
+#include "platform/system/shared_files.h"
 
 #include <cstdio>
 
@@ -41,6 +42,14 @@ std::string SettingsPathIn(const std::string& folder) {
 
 void ReportOnStandardError(const std::string& why) {
   std::fprintf(stderr, "schetovik: %s\n", why.c_str());
+}
+
+// Why a file of the program folder is not in the data folder yet, and when its copy is made
+// again: no room there, or a read of the disk failed, neither of which lasts.
+std::string CopyPutOffNote(const std::string& from, const std::string& dataFolder,
+                           const std::string& when) {
+  return from + " could not be copied to " + dataFolder +
+         " now (no room, or a read of the disk failed); the copy is made again " + when;
 }
 
 // Windows' roaming application data where the system has it, the XDG data home elsewhere.
@@ -107,11 +116,27 @@ FilesPlace PlaceFiles(const FilesFolderFacts& facts,
       });
   FilesPlace place{facts.dataFolder, {}, {}};
   const std::string settingsFrom = SettingsPathIn(facts.programFolder);
-  if (startFile(settingsFrom, SettingsPathIn(facts.dataFolder)) == CopyOutcome::kHeld) {
-    place.settingsToCopy = settingsFrom;
+  switch (startFile(settingsFrom, SettingsPathIn(facts.dataFolder))) {
+    case CopyOutcome::kNotNow:
+      tell(CopyPutOffNote(settingsFrom, facts.dataFolder,
+                          "when the parameters dialog opens and at the next start; the game "
+                          "plays its defaults meanwhile"));
+      [[fallthrough]];
+    case CopyOutcome::kHeld:
+      place.settingsToCopy = settingsFrom;
+      break;
+    case CopyOutcome::kCopied:
+    case CopyOutcome::kNothing:
+    case CopyOutcome::kUnreadable:  // the defaults serve, as for a file that cannot be read
+    case CopyOutcome::kFailed:
+      break;
   }
   const std::string journalFrom = HistoryPath(facts.programFolder);
   switch (startFile(journalFrom, HistoryPath(facts.dataFolder))) {
+    case CopyOutcome::kNotNow:
+      tell(CopyPutOffNote(journalFrom, facts.dataFolder,
+                          "before every line the game adds to it and at the next start"));
+      [[fallthrough]];
     case CopyOutcome::kHeld:
       place.journalToCopy = journalFrom;
       break;
@@ -165,7 +190,13 @@ FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
       installedFolder.empty() ? std::string() : CanonicalFolder(installedFolder),
       DataFolderOfSystem(),
       // A file counts under the name the store would read and write: another case of it
-      // (ИСТОРИЯ.TXT) is the file, as on the system the files come from.
-      [](const std::string& path) { return AccessOf(SaveTargetOf(path)); },
+      // (ИСТОРИЯ.TXT) is the file, as on the system the files come from. It is judged as the
+      // save will judge it: a link under the name that every save refuses (another user's in
+      // a folder others may write, one that leads nowhere) is a file that may not be written,
+      // whatever the file it leads to allows.
+      [](const std::string& path) {
+        const std::string target = SaveTargetOf(path);
+        return SaveRefusesLinksOf(target) ? PathAccess::ReadOnly : AccessOf(target);
+      },
   };
 }

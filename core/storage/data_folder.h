@@ -42,10 +42,11 @@ using ReportNoHome = std::function<void(const std::string& why)>;
 // Where the files live, and what of the program folder's could not be copied there yet.
 struct FilesPlace {
   std::string folder;  // empty: the files have no home
-  // The program folder's settings file or journal that another program held through every
-  // attempt of the copy into the data folder (empty when none). Such a file is not made in the
-  // data folder this visit: the next start copies again; the journal's copy is tried again
-  // before every append (JournalWriter), and its lines wait meanwhile.
+  // The program folder's settings file or journal that could not be copied into the data
+  // folder yet (empty when none): another program held it through every attempt, or the copy
+  // met no room or a failing read. Such a file is not made in the data folder this visit: the
+  // next start copies again; the settings' copy is tried again before the parameters dialog
+  // shows and saves them (SettingsFile), the journal's before every append (JournalWriter).
   std::string settingsToCopy;
   std::string journalToCopy;
 };
@@ -53,14 +54,15 @@ struct FilesPlace {
 // How the data folder starts from one file of the program folder (from) under its own name (to):
 // the one decision that both the game and the results command follow. lookOnly: open the file
 // as the copy would, copy nothing (the results command). A file this player cannot read lasts:
-// the data folder's file starts empty. A held one passes.
+// the data folder's file starts empty. A held one passes, and so do no room and a failing read.
 CopyOutcome StartFromProgramFolderFile(const std::string& from, const std::string& to,
                                        bool lookOnly);
 using StartDataFile = std::function<CopyOutcome(const std::string& from, const std::string& to)>;
 
 // FilesFolder telling also what could not be copied yet. start copies each file (by default
 // StartFromProgramFolderFile); report gets one line for a journal whose history stays behind
-// (one the player may not read), besides the lines FilesFolder gives.
+// (one the player may not read), and one for each file whose copy met no room or a failing
+// read, besides the lines FilesFolder gives.
 FilesPlace PlaceFiles(const FilesFolderFacts& facts,
                       const std::function<bool(const std::string& folder)>& makeFolder,
                       const StartDataFile& start = nullptr, const ReportNoHome& report = nullptr);

@@ -19,7 +19,10 @@ class GameFiles {
 
   SettingsFile& settings() { return settings_; }
   const SettingsFile& settings() const { return settings_; }
-  const std::string& historyPath() const { return historyPath_; }
+  // The journal that holds the player's history now, for those who read it (the results
+  // window): the files' folder's, or, while its history still waits to be copied there, the
+  // program folder's that it waits in, as the results command reads it then.
+  const std::string& historyPath() const { return journal_.historyNow(); }
 
   // Appends one line to the journal, after any that still wait for it; false when it is lost.
   // A line that meets the journal held by another process waits in journal() for a retry.

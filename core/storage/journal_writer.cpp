@@ -29,6 +29,10 @@ JournalWriter::Result JournalWriter::WritePending(bool waitOutHolds) {
     switch (CopyTextFileTelling(toCopy_, path_, waitOutHolds)) {
       case CopyOutcome::kHeld:
         return Result::kWaiting;
+      case CopyOutcome::kNotNow:
+        // No room for the history (or a read failed): no room for the lines either. They are
+        // lost as on any full disk; the history is not, and the next line tries its copy again.
+        return LosePending();
       case CopyOutcome::kUnreadable:
       case CopyOutcome::kFailed:
         std::fprintf(stderr, "schetovik: %s\n", HistoryLeftBehindNote(toCopy_, path_).c_str());
@@ -50,6 +54,17 @@ JournalWriter::Result JournalWriter::WritePending(bool waitOutHolds) {
   }
   // Only a hold passes by itself; any other failure would fail again, as a single line always
   // has.
+  return LosePending();
+}
+
+JournalWriter::Result JournalWriter::LosePending() {
+  // Where the files have no home nothing is written by design, and start-up has said so.
+  if (!path_.empty()) {
+    for (const std::string& line : pending_) {
+      std::fprintf(stderr, "schetovik: not written to %s, which cannot take it: %s\n",
+                   path_.c_str(), FromWin1251(line).toStdString().c_str());
+    }
+  }
   pending_.clear();
   return Result::kFailed;
 }

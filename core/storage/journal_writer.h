@@ -17,18 +17,23 @@ class JournalWriter {
 
   explicit JournalWriter(std::string path);
   // A journal whose history is still to be copied to path (held by another program at
-  // start-up): until the copy is made, nothing is written to path; every write first tries the
-  // copy, and the lines wait while it is held. A journal that cannot be copied for good is
-  // reported on stderr, and path starts without it.
+  // start-up, or no room for it there): until the copy is made, nothing is written to path;
+  // every write first tries the copy. The lines wait while it is held, and are lost while there
+  // is no room (as on any full disk), the copy staying due. A journal that cannot be copied for
+  // good is reported on stderr, and path starts without it.
   JournalWriter(std::string path, std::string toCopy);
   const std::string& path() const { return path_; }
   // True while the history waits to be copied: path must not be made meanwhile.
   bool waitsForCopy() const { return !toCopy_.empty(); }
+  // The journal that holds the player's history now: the one the history waits in while it
+  // waits to be copied, path otherwise.
+  const std::string& historyNow() const { return toCopy_.empty() ? path_ : toCopy_; }
 
   enum class Result {
     kWritten,  // in the journal, after every earlier line
     kWaiting,  // another process holds the journal: the line waits for a retry
-    kFailed,   // the journal cannot take it (no room, a file-size limit, a read-only file): lost
+    kFailed,   // the journal cannot take it (no room, a file-size limit, a read-only file): lost,
+               // and told on stderr, one line each with the journal's name and the line's text
   };
 
   // Adds line after those still waiting. With none waiting it gets the attempts and pauses of
@@ -49,6 +54,8 @@ class JournalWriter {
 
  private:
   Result WritePending(bool waitOutHolds);
+  // Drops the waiting lines, telling each on stderr.
+  Result LosePending();
 
   std::string path_;
   std::string toCopy_;

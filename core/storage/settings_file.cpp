@@ -102,18 +102,36 @@ SettingsFile::SettingsFile(const std::string& programFolder, std::string toCopy)
   toCopy_ = std::move(toCopy);
 }
 
+bool SettingsFile::CopyStillDue() {
+  if (toCopy_.empty()) return false;
+  // One more try, without waiting. Still held (or still no room), the file stays uncopied and
+  // nothing is made here, so that a later try, at the latest the next start, copies it.
+  switch (CopyTextFileTelling(toCopy_, path_, /*waitOutHolds=*/false)) {
+    case CopyOutcome::kHeld:
+    case CopyOutcome::kNotNow:
+      return true;
+    case CopyOutcome::kCopied:
+    case CopyOutcome::kNothing:
+    case CopyOutcome::kUnreadable:
+    case CopyOutcome::kFailed:
+      break;
+  }
+  toCopy_.clear();
+  return false;
+}
+
+bool SettingsFile::RetryDueCopy() {
+  if (toCopy_.empty() || CopyStillDue()) return false;
+  RebuildSettingsFile();
+  return true;
+}
+
 void SettingsFile::RebuildSettingsFile() {
   try {
     // Until the file is read, the defaults serve.
     lines_ = SettingsLayout({});
-    if (!toCopy_.empty()) {
-      // The program folder's file, held at start-up: one more try, without waiting. Still held,
-      // it stays uncopied and nothing is made here, so that the next start copies it.
-      if (CopyTextFileTelling(toCopy_, path_, /*waitOutHolds=*/false) == CopyOutcome::kHeld) {
-        return;
-      }
-      toCopy_.clear();
-    }
+    // The program folder's file that start-up could not copy yet.
+    if (CopyStillDue()) return;
     KeyLines stored;
     const bool loaded =
         ReadTextLines(path_, [&stored](std::string_view line) { stored.Visit(line); });
@@ -170,11 +188,16 @@ GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
   parameters.trud =
       static_cast<std::uint8_t>(std::clamp(trackBarPosition, kTrudRule.min, kTrudRule.max));
 
+  // The stored values are not yet in the file this save would make: it would make it with the
+  // defaults for the rest, and the next start would never copy them. The copy goes first; while
+  // it cannot be made, nothing is saved (the new values hold until the program ends).
+  RetryDueCopy();
+  const bool copyDue = !toCopy_.empty();
   WriteSetting(lines_, kSeria.key, std::to_string(parameters.seria));
   WriteSetting(lines_, kStrok.key, std::to_string(parameters.strok));
   WriteSetting(lines_, kTimeri.key, std::to_string(parameters.timeri));
   WriteSetting(lines_, kTrud.key, std::to_string(parameters.trud));
-  const bool written = SaveTextFile(lines_, path_);
+  const bool written = !copyDue && SaveTextFile(lines_, path_);
   if (saved != nullptr) *saved = written || path_.empty();
   return parameters;
 }

@@ -8,6 +8,7 @@
 #include "platform/system/shared_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <new>
@@ -348,6 +349,10 @@ WriteOutcome ReplaceWithTries(const std::string& path,
           held = true;
           break;
       }
+    } else if (!held) {
+      // A refusal that is not another process's hold (a file this user may not write, a link
+      // the save does not follow) would refuse every attempt alike: it is not waited out.
+      return WriteOutcome::kFailed;
     }
     if (tries.pause) PauseAfterFailedAttempt();
   }
@@ -503,6 +508,20 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
   });
 }
 
+namespace {
+
+// No room (a full disk, a quota) and a failing read or write of the disk do not last: a copy that
+// met them is made again later.
+bool CopyMayPassLater(int error) {
+  if (error == ENOSPC || error == EIO) return true;
+#ifdef EDQUOT  // not on Windows
+  if (error == EDQUOT) return true;
+#endif
+  return false;
+}
+
+}  // namespace
+
 bool CopyTextFile(const std::string& from, const std::string& to) {
   return CopyTextFileTelling(from, to, /*waitOutHolds=*/true) == CopyOutcome::kCopied;
 }
@@ -510,9 +529,12 @@ bool CopyTextFile(const std::string& from, const std::string& to) {
 CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, bool waitOutHolds,
                                 bool lookOnly) {
   CopyOutcome outcome = CopyOutcome::kFailed;
+  // Names know no case here as everywhere: ИСТОРИЯ.TXT under the name to is the file there, and
+  // a copy beside it would hide it.
+  const auto nameTaken = [&to] { return PathNamesAnything(to) || SaveTargetOf(to) != to; };
   WithoutThrowing([&] {
     if (to.empty()) return false;
-    if (PathNamesAnything(to)) {
+    if (nameTaken()) {
       outcome = CopyOutcome::kNothing;
       return false;
     }
@@ -542,8 +564,16 @@ CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, 
       } else if (held) {
         outcome = CopyOutcome::kHeld;
       } else {
-        // Another copy of the program may have put a file under the name meanwhile.
-        outcome = PathNamesAnything(to) ? CopyOutcome::kNothing : CopyOutcome::kFailed;
+        const int error = errno;
+        // Another copy of the program may have put a file under the name meanwhile. No room and
+        // a failing read pass: the copy is made again later, never given up for good.
+        if (nameTaken()) {
+          outcome = CopyOutcome::kNothing;
+        } else if (CopyMayPassLater(error)) {
+          outcome = CopyOutcome::kNotNow;
+        } else {
+          outcome = CopyOutcome::kFailed;
+        }
       }
     }
     return true;

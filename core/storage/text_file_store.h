@@ -12,7 +12,9 @@
 
 // Paths are native (UTF-8); file contents are Windows-1251 lines. An empty path names no file:
 // nothing is read from it or written to it. Opening is tried at most 300
-// times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt.
+// times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt;
+// a save stops at the first refusal that is not another process's hold (a file it may not
+// write, a link it does not follow), which no later attempt would get past.
 // Names compare without regard to case, as on the system the files come from.
 //
 // None of these routines throws for want of memory: a file that cannot be read into memory is
@@ -85,7 +87,8 @@ bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)
 bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
                      const std::function<LineList()>& make);
 // Copies the file that from names (as LoadTextFile finds it, but of any length, streamed) byte for
-// byte to the name to, unless something carries that name already; false when no copy was made. The copy stands whole or
+// byte to the name to, unless something carries that name already, in any case of it (a file
+// ИСТОРИЯ.TXT is there for История.txt); false when no copy was made. The copy stands whole or
 // not at all; the file copied from is only read.
 bool CopyTextFile(const std::string& from, const std::string& to);
 // How a copy (CopyTextFileTelling) ended.
@@ -94,7 +97,9 @@ enum class CopyOutcome {
   kNothing,     // nothing to copy (no file under from), or something carries the name to already
   kHeld,        // another process held the file through every attempt: that passes
   kUnreadable,  // this user may not read the file, or a read of it fails: that lasts
-  kFailed,      // the copy could not be written (no room, a folder that takes no new file)
+  kNotNow,      // the copy could not be made now (no room, a quota, a read error): nothing
+                // stands under the new name, and a later try may pass
+  kFailed,      // the copy could not be written for good (a folder that takes no new file)
 };
 // CopyTextFile telling how it ended. A file of any length is copied, block by block.
 // waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause.

@@ -131,6 +131,9 @@ TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
 }
 
 void TForm3::FormShow() {
+  // Stored values that start-up could not copy yet are the player's as soon as they can be:
+  // the game plays them and the dialog shows them, never the defaults that stood in for them.
+  if (files_.settings().RetryDueCopy()) game_.set(files_.settings().ReadGameParameters());
   const GameParameters parameters = game_.current();
   for (const auto& [edit, value] : {std::pair{Edit1, static_cast<int>(parameters.seria)},
                                     std::pair{Edit2, static_cast<int>(parameters.strok)},

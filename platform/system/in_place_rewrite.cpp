@@ -9,19 +9,21 @@ namespace {
 // Writes bytes at offset in pieces that each end with a line (at most blockSize long, unless a
 // single line is longer: that line goes in one piece), so that between two writes the file never
 // ends in a cut line that could read as another.
+// The length of the piece of bytes from done on that ends with a line: at most blockSize long,
+// unless a single line is longer; that line then makes the piece, however long it is.
+std::size_t WholeLinesPiece(std::string_view bytes, std::size_t done, std::size_t blockSize) {
+  const std::size_t piece = std::min(blockSize, bytes.size() - done);
+  if (done + piece == bytes.size()) return piece;
+  const auto lastBreak = bytes.substr(done, piece).find_last_of('\n');
+  if (lastBreak != std::string_view::npos) return lastBreak + 1;
+  const auto nextBreak = bytes.find('\n', done + piece);
+  return (nextBreak == std::string_view::npos ? bytes.size() : nextBreak + 1) - done;
+}
+
 bool WriteWholeLines(HeldFileAccess& file, std::string_view bytes, std::uint64_t offset,
                      std::size_t blockSize) {
   for (std::size_t done = 0; done < bytes.size();) {
-    std::size_t piece = std::min(blockSize, bytes.size() - done);
-    if (done + piece < bytes.size()) {
-      const auto lastBreak = bytes.substr(done, piece).find_last_of('\n');
-      if (lastBreak != std::string_view::npos) {
-        piece = lastBreak + 1;
-      } else {
-        const auto nextBreak = bytes.find('\n', done + piece);
-        piece = (nextBreak == std::string_view::npos ? bytes.size() : nextBreak + 1) - done;
-      }
-    }
+    const std::size_t piece = WholeLinesPiece(bytes, done, blockSize);
     if (!file.WriteAt(bytes.substr(done, piece), offset + done, piece)) return false;
     done += piece;
   }
@@ -119,11 +121,7 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
   image += lineEnd;
   image += added;
   for (std::size_t done = 0; done < added.size();) {
-    std::size_t piece = std::min(blockSize, added.size() - done);
-    if (done + piece < added.size()) {
-      const auto lastBreak = added.substr(done, piece).find_last_of('\n');
-      if (lastBreak != std::string_view::npos) piece = lastBreak + 1;
-    }
+    const std::size_t piece = WholeLinesPiece(added, done, blockSize);
     const std::size_t end = done + piece;
     std::size_t fill = 0;
     const bool lineStartsThere = end >= image.size() || image[end - 1] == '\n' ||

@@ -24,3 +24,8 @@ SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t block
   if (!existed()) return CreateUnderFreeName(bytes, blockSize);
   return ReplaceInPlace(Size(), bytes, blockSize);
 }
+
+#ifdef _WIN32
+// Windows saves open the name as the system resolves it, links and all: none is refused first.
+bool SaveRefusesLinksOf(const std::string&) { return false; }
+#endif

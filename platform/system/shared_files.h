@@ -89,6 +89,8 @@ class LoadingFile {
   // and nothing is left behind). Never replaces anything. held, when given, tells whether the
   // only obstacle was another process holding the fresh copy for a moment (a virus scanner
   // looking at it on Windows): nothing is left behind then either, and a later try may pass.
+  // On false errno tells what failed, where the system's calls set it (ENOSPC: no room; EIO: a
+  // read or a write of the disk).
   bool CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held = nullptr);
 
  private:
@@ -165,3 +167,10 @@ class SavingFile {
 
 // Creates an empty file unless something already carries the name; false when none was made.
 bool CreateEmptyFile(const std::string& path);
+
+// Whether every save of path fails on the links under its name, whatever the file they lead to
+// allows: a link that SavingFile::Open does not follow (another user's, in a folder others may
+// write, under the name or in a folder along the path), or a link that leads nowhere (a save
+// never makes the file a link points to). Such a name is no place to keep a file. False on
+// Windows, whose saves open the name as the system resolves it.
+bool SaveRefusesLinksOf(const std::string& path);

@@ -3,7 +3,9 @@
 #include "platform/system/held_file_calls.h"
 #include "platform/system/in_place_rewrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <linux/fs.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -12,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -130,6 +134,55 @@ std::string FreshSideName(const std::string& target) {
          std::to_string(++counter) + ".tmp";
 }
 
+// Whether name is a side name that FreshSideName gave for base, and if so the process's id.
+std::optional<pid_t> SideNameProcess(const std::string& name, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  const std::string suffix = ".tmp";
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return std::nullopt;
+  }
+  const std::string middle =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const auto dot = middle.find('.');
+  const auto allDigits = [](const std::string& text) {
+    return !text.empty() && text.size() <= 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (dot == std::string::npos || !allDigits(middle.substr(0, dot)) ||
+      !allDigits(middle.substr(dot + 1))) {
+    return std::nullopt;
+  }
+  return static_cast<pid_t>(std::stol(middle.substr(0, dot)));
+}
+
+// A save killed after its fresh file took a side name and before the rename leaves that file,
+// a whole content nobody will ever use, beside the target for good. Before the first save of a
+// target in this process, the side names of that target whose process is gone are removed.
+// One of a live process is its save in progress (possibly on another machine sharing the
+// folder, whose ids mean nothing here: its rename then fails, and it saves in place).
+void RemoveSideFilesOfGoneProcesses(const std::string& target) {
+  static std::mutex guard;
+  static std::set<std::string> done;
+  {
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!done.insert(target).second) return;
+  }
+  const std::string base = BaseNameOf(target);
+  DIR* const folder = ::opendir(FolderOf(target).c_str());
+  if (folder == nullptr) return;
+  std::vector<std::string> gone;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    const auto process = SideNameProcess(name, base);
+    if (process && *process != ::getpid() && ::kill(*process, 0) != 0 && errno == ESRCH) {
+      gone.push_back(name);
+    }
+  }
+  for (const std::string& name : gone) ::unlinkat(::dirfd(folder), name.c_str(), 0);
+  ::closedir(folder);
+}
+
 // The rename puts the new name into the folder; only a flushed folder keeps it after a crash.
 void SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -155,12 +208,17 @@ struct Replacement {
   int fd = -1;
   std::string path;  // empty while unnamed
 
+  // Neither changes errno: the caller tells from it why the replacement was given up.
   ~Replacement() {
+    const int error = errno;
     if (fd >= 0) ::close(fd);
+    errno = error;
   }
   void Discard() {
+    const int error = errno;
     if (!path.empty()) ::unlink(path.c_str());
     path.clear();
+    errno = error;
   }
 };
 
@@ -201,18 +259,117 @@ bool MoveOntoFreeName(const std::string& from, const std::string& to) {
   return true;
 }
 
+// Whether a save may follow a link it opened (named, without following it) in folder: in a
+// folder that users other than its owner may write (for its group or for all, sticky or not),
+// only a link of this user's or of the folder's owner, the rule the system itself applies in
+// sticky folders (protected_symlinks). Anybody else could have planted it there, to have this
+// user's save overwrite a file of this user's that the planter cannot write.
+bool LinkIsTrusted(const struct stat& link, const std::string& folder) {
+  struct stat holder;
+  if (::stat(folder.c_str(), &holder) != 0) return false;
+  const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  return !othersWrite || link.st_uid == ::geteuid() || link.st_uid == holder.st_uid;
+}
+
+// Where the link opened as named points, as the link says it; nothing when it cannot be read.
+std::optional<std::string> LinkText(int named, const struct stat& link) {
+  // The length fstat gives may be 0 (some file systems) or stale: grow until the answer fits.
+  std::string pointed(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1, '\0');
+  for (;;) {
+    const ssize_t length = ::readlinkat(named, "", pointed.data(), pointed.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < pointed.size()) {
+      pointed.resize(static_cast<std::size_t>(length));
+      return pointed;
+    }
+    pointed.resize(pointed.size() * 2);
+  }
+}
+
+// How many links one path may lead through, as the system counts them before ELOOP.
+constexpr int kMostLinks = 40;
+
+// The names of a path between its slashes, empty ones and "." left out.
+std::vector<std::string> NamesAlong(const std::string& path) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(start, end - start);
+    if (!name.empty() && name != ".") names.push_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+// The folder as an absolute path without links, each link along it judged as a link under a
+// file's name is (LinkIsTrusted) before it is read: realpath would read them all unjudged, and
+// the system's own rule never sees a link that is only read. Nothing when a link must not be
+// followed, or they loop. A name that cannot be opened ends the walk: the rest is kept as it
+// stands, and the file's own open then fails as it would have.
+std::optional<std::string> TrustedFolderPath(const std::string& folder) {
+  std::string resolved = "/";
+  if (folder.empty() || folder.front() != '/') {
+    char* const here = ::getcwd(nullptr, 0);
+    if (here == nullptr) return std::nullopt;
+    resolved = here;
+    std::free(here);
+  }
+  std::vector<std::string> names = NamesAlong(folder);
+  std::reverse(names.begin(), names.end());  // the next name to walk is the last one
+  int links = 0;
+  while (!names.empty()) {
+    const std::string name = names.back();
+    names.pop_back();
+    if (name == "..") {
+      resolved = FolderOf(resolved);  // what came before holds no link: the parent is its own
+      continue;
+    }
+    const std::string candidate = Joined(resolved, name);
+    const int named = ::open(candidate.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat status;
+    if (named < 0 || ::fstatat(named, "", &status, AT_EMPTY_PATH) != 0) {
+      if (named >= 0) ::close(named);
+      resolved = candidate;
+      while (!names.empty()) {
+        resolved = Joined(resolved, names.back());
+        names.pop_back();
+      }
+      return resolved;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      ::close(named);
+      resolved = candidate;
+      continue;
+    }
+    const bool trusted = ++links <= kMostLinks && LinkIsTrusted(status, resolved);
+    const auto pointed = trusted ? LinkText(named, status) : std::nullopt;
+    ::close(named);
+    if (!pointed) return std::nullopt;
+    if (!pointed->empty() && pointed->front() == '/') resolved = "/";
+    std::vector<std::string> inLink = NamesAlong(*pointed);
+    names.insert(names.end(), inLink.rbegin(), inLink.rend());
+  }
+  return resolved;
+}
+
 // Where the links under a file's name lead a save; nothing when one of them must not be
-// followed. In a folder that users other than its owner may write (for its group or for all,
-// sticky or not), a link is followed only when it belongs to this user or to the folder's
-// owner, the rule the system itself applies in sticky folders (protected_symlinks). Anybody else
-// could have planted it there, to have this user's save overwrite a file of this user's that
-// the planter cannot write. Links in the folders along the path are left to the system.
-// Each name is opened once without being followed, and what is judged (the link's owner) and
-// what is read (where it points) both come from that one open: another user who swaps the
-// name meanwhile cannot have a trusted link judged and an untrusted one read.
+// followed (LinkIsTrusted), whether it stands under the name itself or in a folder along the
+// path: the path given back holds no link at all. Each name is opened once without being
+// followed, and what is judged (the link's owner) and what is read (where it points) both come
+// from that one open: another user who swaps the name meanwhile cannot have a trusted link
+// judged and an untrusted one read.
 std::optional<std::string> FollowTrustedLinks(const std::string& path) {
   std::string current = path;
-  for (int hops = 0; hops <= 40; ++hops) {
+  for (int hops = 0; hops <= kMostLinks; ++hops) {
+    const auto folder = TrustedFolderPath(FolderOf(current));
+    if (!folder) return std::nullopt;
+    current = Joined(*folder, BaseNameOf(current));
     const int named = ::open(current.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (named < 0) return current;
     struct stat link;
@@ -220,46 +377,12 @@ std::optional<std::string> FollowTrustedLinks(const std::string& path) {
       ::close(named);
       return current;
     }
-    const std::string folder = FolderOf(current);
-    struct stat holder;
-    if (::stat(folder.c_str(), &holder) != 0) {
-      ::close(named);
-      return std::nullopt;
-    }
-    const bool othersWrite = (holder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-    if (othersWrite && link.st_uid != ::geteuid() && link.st_uid != holder.st_uid) {
-      ::close(named);
-      return std::nullopt;
-    }
-    // The length fstat gives may be 0 (some file systems) or stale: grow until the answer fits.
-    std::string pointed(static_cast<std::size_t>(std::max<off_t>(link.st_size, 255)) + 1, '\0');
-    for (;;) {
-      const ssize_t length = ::readlinkat(named, "", pointed.data(), pointed.size());
-      if (length < 0) {
-        ::close(named);
-        return std::nullopt;
-      }
-      if (static_cast<std::size_t>(length) < pointed.size()) {
-        pointed.resize(static_cast<std::size_t>(length));
-        break;
-      }
-      pointed.resize(pointed.size() * 2);
-    }
+    const auto pointed = LinkIsTrusted(link, *folder) ? LinkText(named, link) : std::nullopt;
     ::close(named);
-    current = !pointed.empty() && pointed.front() == '/' ? pointed : folder + "/" + pointed;
+    if (!pointed) return std::nullopt;
+    current = !pointed->empty() && pointed->front() == '/' ? *pointed : Joined(*folder, *pointed);
   }
   return std::nullopt;  // a loop, as the system would say with ELOOP
-}
-
-// The name's folder with its own links resolved, and the name itself as it is: the last part
-// is never followed, since only the walk above may follow a link there.
-std::string RealFolderPath(const std::string& path) {
-  const std::string folder = FolderOf(path);
-  char* const real = ::realpath(folder.c_str(), nullptr);
-  if (real == nullptr) return path;
-  std::string result = real;
-  std::free(real);
-  return (result == "/" ? result : result + "/") + BaseNameOf(path);
 }
 
 // --- what a file is besides its bytes ---
@@ -462,7 +585,8 @@ std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* held
   for (int walks = 0; walks < 8; ++walks) {
     const auto followed = FollowTrustedLinks(path);
     if (!followed) return nullptr;
-    const std::string target = RealFolderPath(*followed);
+    const std::string& target = *followed;
+    RemoveSideFilesOfGoneProcesses(target);
     if (g_afterWalk != nullptr) g_afterWalk(target);
     // Asking for write access is what refuses a file this user may not write, as the system's
     // own open would.
@@ -602,4 +726,13 @@ bool CreateEmptyFile(const std::string& path) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+bool SaveRefusesLinksOf(const std::string& path) {
+  const auto followed = FollowTrustedLinks(path);
+  if (!followed) return true;
+  // Only a name that carries nothing at all is free for a save; a link that leads nowhere is not.
+  struct stat status;
+  return ::lstat(followed->c_str(), &status) != 0 && errno == ENOENT &&
+         ::lstat(path.c_str(), &status) == 0;
 }

@@ -26,6 +26,14 @@
 #   held-settings-apply  another program holds the settings file while the player applies new
 #              parameters: a box says they could not be saved, the journal records them, and
 #              the settings file keeps the old values.
+#   dangling-journal  the player's journal is the player's own link into a cloud folder that
+#              is not mounted: every save would refuse it, so the game keeps its files in the
+#              data folder; the arrival line is there, and --results finds the visit.
+#   held-settings-first-start-dialog  a read-only medium whose settings file (seria=9 strok=8
+#              timeri=700 trud=5) another program holds when the game first starts there: no
+#              settings file is made in the data folder meanwhile; once it is free, the
+#              parameters dialog shows the stored values, and moving the difficulty slider
+#              saves them with the new difficulty, never a default.
 # Usage: storage_e2e.sh <schetovik> <case>
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -88,6 +96,12 @@ hold_journal() {
   ) >/dev/null 2>&1 &
   holder=$!
   sleep 0.3
+}
+
+# results_as_nobody: what schetovik --results prints for the player.
+results_as_nobody() {
+  setpriv --reuid=$nobody --regid=$nobody --clear-groups \
+    env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$E2E_TMP/game/schetovik" --results
 }
 
 # own_files <file>...: the files belong to the player, mode 0644.
@@ -177,7 +191,7 @@ case $case_name in
     fi
     ;;
   held-journal-first-start | held-journal-first-start-at-exit)
-    hold_seconds=8
+    hold_seconds=15
     [[ $case_name == held-journal-first-start-at-exit ]] && hold_seconds=40
     write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
       "seria=2" "strok=10" "timeri=300" "trud=1"
@@ -257,6 +271,56 @@ case $case_name in
     kill "$holder"
     wait "$holder" 2>/dev/null || true
     close_game
+    ;;
+  dangling-journal)
+    chown "$nobody:$nobody" "$GAME_DIR"
+    ln -s "$E2E_TMP/cloud/История.txt" "$journal_file"
+    chown -h "$nobody:$nobody" "$journal_file"
+    start_game_as_nobody
+    enter_name "masha"
+    GAME_DIR=$home/.local/share/schetovik
+    wait_journal "Masha :> " 5
+    game_answers
+    close_game
+    results_as_nobody >"$E2E_TMP/results.txt" || fail "--results failed: $(cat "$E2E_TMP/results.txt")"
+    grep -q "^Masha	1	" "$E2E_TMP/results.txt" || fail "--results has no visit: $(cat "$E2E_TMP/results.txt")"
+    [[ -L "$journal_file" && ! -e "$E2E_TMP/cloud" ]] || fail "the link or its folder changed"
+    ;;
+  held-settings-first-start-dialog)
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=9" "strok=8" "timeri=700" "trud=5"
+    chmod 0444 "$GAME_DIR/Программа.ini"
+    chmod 0555 "$GAME_DIR"
+    (
+      exec 9<"$GAME_DIR/Программа.ini"
+      flock --exclusive 9
+      exec sleep 15
+    ) >/dev/null 2>&1 &
+    holder=$!
+    sleep 0.3
+    start_game_as_nobody
+    enter_name "masha"
+    medium=$GAME_DIR
+    GAME_DIR=$home/.local/share/schetovik
+    wait_journal "Masha :> " 5
+    kill -0 "$holder" 2>/dev/null || fail "the settings were released too early for the test"
+    [[ ! -e "$GAME_DIR/Программа.ini" ]] || fail "a settings file was made while the stored one was held"
+    wait "$holder"
+    game=$(wait_window "Счетовик")
+    keys "$game" F5
+    dialog=$(wait_window 'Параметры игры \(настройки игры\)')
+    sleep 0.5
+    if [[ -n "${E2E_SHOT:-}" ]]; then import -window root "$E2E_SHOT"; fi
+    # From OK, past the other two buttons and the three fields, to the slider: one step.
+    keys "$dialog" Tab Tab Tab Tab Tab Tab Right
+    click_at "$dialog" 60 164
+    wait_window_gone 'Параметры игры \(настройки игры\)'
+    for line in seria=9 strok=8 timeri=700; do
+      settings | grep -qx "$line" || fail "the stored $line turned into another value: $(settings)"
+    done
+    settings | grep -qx "trud=[46]" || fail "the difficulty did not move by one step: $(settings)"
+    close_game
+    chmod 0755 "$medium"
     ;;
   *)
     fail "unknown case $case_name"

@@ -278,6 +278,40 @@ TEST_F(FilesFolderAsPlayer, AnotherCaseOfANameIsTheFileTheChoiceJudges) {
   }
 }
 
+// A file under a link that every save refuses is no place to keep it, whatever the file the link
+// leads to allows: the choice judges it as the save will. The player's own link to a cloud
+// folder that is not mounted leads nowhere; another user's link in a folder all may write is
+// one the save does not follow. The data folder is chosen for both; the player's own link to a
+// file the player may write keeps the files where they are.
+TEST_F(FilesFolderAsPlayer, ALinkEverySaveRefusesSendsTheFilesToTheDataFolder) {
+  const std::string elsewhere = scratch_ / "elsewhere";
+  MakeFolder(elsewhere, 0755, kNobody);
+  MakeFile(elsewhere + "/История.txt", 0644, kNobody);
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    std::string pointsTo;
+    uid_t linkOwner;
+    bool kept;
+  } cases[] = {
+      {"dangling", 0755, kNobody, scratch_ / "cloud/История.txt", kNobody, false},
+      {"planted", 0777, 0, elsewhere + "/История.txt", 1234, false},
+      {"own link", 0755, kNobody, elsewhere + "/История.txt", kNobody, true},
+  };
+  for (const auto& c : cases) {
+    const std::string folder = scratch_ / c.name;
+    MakeFolder(folder, c.folderMode, c.folderOwner);
+    const std::string link = folder + "/История.txt";
+    ASSERT_EQ(::symlink(c.pointsTo.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    const ChildResult result = AsPlayer(folder, home_);
+    ASSERT_EQ(result.status, 0) << c.name;
+    EXPECT_EQ(result.output, c.kept ? folder : data_) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(elsewhere + "/История.txt"), "seria=5\r\n");
+}
+
 // A journal beside the program that this player may not read: the game's data folder starts its
 // journal empty and says on stderr why the history stays behind; looking for the journal, as the
 // results command does, finds that same data folder journal, and says the same.

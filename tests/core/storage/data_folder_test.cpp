@@ -164,8 +164,8 @@ TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosenAndStartsItFromCopies) {
 }
 
 // What becomes of each file the data folder starts from: one held by another program through
-// every attempt waits for a later copy (the next start for the settings, the next append for the
-// journal); a journal the player cannot read, or that cannot be copied, stays behind with one
+// every attempt, or whose copy met no room, waits for a later copy (the next start for the
+// settings, the next append for the journal); a journal the player cannot read, or that cannot be copied, stays behind with one
 // line saying so, and the data folder's journal starts empty.
 TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
   const std::string settingsFrom = kProgram + "/Программа.ini";
@@ -174,14 +174,19 @@ TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
     const char* what;
     CopyOutcome settings, journal;
     std::string settingsToCopy, journalToCopy;
-    bool reported;
+    std::string reported;  // the file that the one line told names; empty: no line
   } cases[] = {
-      {"both copied", CopyOutcome::kCopied, CopyOutcome::kCopied, "", "", false},
-      {"nothing to copy", CopyOutcome::kNothing, CopyOutcome::kNothing, "", "", false},
-      {"settings held", CopyOutcome::kHeld, CopyOutcome::kCopied, settingsFrom, "", false},
-      {"journal held", CopyOutcome::kCopied, CopyOutcome::kHeld, "", journalFrom, false},
-      {"journal unreadable", CopyOutcome::kCopied, CopyOutcome::kUnreadable, "", "", true},
-      {"journal not copied", CopyOutcome::kNothing, CopyOutcome::kFailed, "", "", true},
+      {"both copied", CopyOutcome::kCopied, CopyOutcome::kCopied, "", "", ""},
+      {"nothing to copy", CopyOutcome::kNothing, CopyOutcome::kNothing, "", "", ""},
+      {"settings held", CopyOutcome::kHeld, CopyOutcome::kCopied, settingsFrom, "", ""},
+      {"journal held", CopyOutcome::kCopied, CopyOutcome::kHeld, "", journalFrom, ""},
+      {"journal unreadable", CopyOutcome::kCopied, CopyOutcome::kUnreadable, "", "", journalFrom},
+      {"journal not copied", CopyOutcome::kNothing, CopyOutcome::kFailed, "", "", journalFrom},
+      // No room, or a failing read, passes: tried again later, and told.
+      {"settings not copied now", CopyOutcome::kNotNow, CopyOutcome::kCopied, settingsFrom, "",
+       settingsFrom},
+      {"journal not copied now", CopyOutcome::kCopied, CopyOutcome::kNotNow, "", journalFrom,
+       journalFrom},
   };
   for (const auto& c : cases) {
     std::vector<std::string> reports;
@@ -195,9 +200,9 @@ TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
     EXPECT_EQ(place.folder, kData) << c.what;
     EXPECT_EQ(place.settingsToCopy, c.settingsToCopy) << c.what;
     EXPECT_EQ(place.journalToCopy, c.journalToCopy) << c.what;
-    ASSERT_EQ(reports.size(), c.reported ? 1u : 0u) << c.what;
-    if (c.reported) {
-      EXPECT_NE(reports[0].find(journalFrom), std::string::npos) << reports[0];
+    ASSERT_EQ(reports.size(), c.reported.empty() ? 0u : 1u) << c.what;
+    if (!c.reported.empty()) {
+      EXPECT_NE(reports[0].find(c.reported), std::string::npos) << reports[0];
       EXPECT_EQ(reports[0].find('\n'), std::string::npos) << "one line: " << reports[0];
     }
   }

@@ -2,6 +2,7 @@
 
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
+#include "core/storage/data_folder.h"
 #include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 
@@ -78,7 +79,8 @@ TEST_F(JournalWriterTest, ALineNeverOvertakesOnesThatWait) {
 }
 
 // Only a hold passes by itself: a journal that cannot take the line for any other reason fails
-// it as a single append always has, and keeps its lines; nothing waits for a retry.
+// it as a single append always has, and keeps its lines; nothing waits for a retry. The line
+// lost is told on stderr with the journal's name, as a line still held at the end is.
 TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
   const struct {
     const char* what;
@@ -96,8 +98,12 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     JournalWriter writer(path_);
     std::optional<FileChangeCalls> failing;
     if (c.failWrites) failing.emplace(FileChangePlan{0, 1});
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(writer.Append("lost"), JournalWriter::Result::kFailed) << c.what;
+    const std::string told = ::testing::internal::GetCapturedStderr();
     failing.reset();
+    EXPECT_NE(told.find(path_), std::string::npos) << c.what << ": the lost line is told: " << told;
+    EXPECT_NE(told.find(": lost\n"), std::string::npos) << c.what << ": " << told;
     EXPECT_TRUE(writer.pending().empty()) << c.what;
     EXPECT_TRUE(writer.RetryPending()) << c.what;
     EXPECT_EQ(ReadBytes(path_), "old\r\n") << c.what;
@@ -133,13 +139,66 @@ TEST_F(JournalWriterTest, AHistoryHeldAtStartIsCopiedBeforeTheWaitingLines) {
   EXPECT_EQ(files.journal().Append("arrival"), JournalWriter::Result::kWaiting);
   EXPECT_EQ(files.journal().Append("   result"), JournalWriter::Result::kWaiting);
   EXPECT_FALSE(files.journal().RetryPending());
-  EXPECT_FALSE(std::filesystem::exists(FsPath(files.historyPath())))
+  EXPECT_FALSE(std::filesystem::exists(FsPath(HistoryPath(data.path()))))
       << "no journal is made in the data folder while the history waits";
+  EXPECT_EQ(files.historyPath(), path_) << "the results window reads the history where it is";
   Release();
   EXPECT_TRUE(files.journal().RetryPending());
   EXPECT_FALSE(files.journal().waitsForCopy());
+  EXPECT_EQ(files.historyPath(), HistoryPath(data.path()));
   EXPECT_EQ(ReadBytes(files.historyPath()), "old\r\narrival\r\n   result\r\n");
   EXPECT_EQ(ReadBytes(path_), "old\r\n") << "the program folder's journal is only read";
+}
+
+// The first copy into the data folder meets a disk that takes no byte (no room, a failing
+// disk): that passes. Nothing is made in the data folder for either file, the defaults serve,
+// and a line meets the same disk and is lost with a word on stderr. Once there is room, the next
+// line copies the history before it, the parameters dialog the stored values; or, the next
+// start copies both.
+TEST(FirstCopyWithoutRoom, MakesNothingAndIsMadeAgainOnceThereIsRoom) {
+  for (const bool nextStart : {false, true}) {
+    ScratchFolder program, home;
+    const std::string settings = "seria=9\r\nstrok=8\r\ntimeri=700\r\ntrud=5\r\n";
+    WriteBytes(program / "Программа.ini", settings);
+    WriteBytes(HistoryPath(program.path()), "old\r\n");
+    const std::string data = home / "schetovik";
+    // The installed folder: the files always go to the data folder.
+    const FilesFolderFacts facts{program.path(), program.path(), data,
+                                 [](const std::string& path) { return AccessOf(path); }};
+    std::optional<FileChangeCalls> full;
+    full.emplace(FileChangePlan{0, 1});
+    std::vector<std::string> told;
+    const FilesPlace place = PlaceFiles(facts, MakePrivateFolders, nullptr,
+                                        [&told](const std::string& why) { told.push_back(why); });
+    EXPECT_EQ(place.settingsToCopy, program / "Программа.ini");
+    EXPECT_EQ(place.journalToCopy, HistoryPath(program.path()));
+    EXPECT_EQ(told.size(), 2u) << "one line for each file";
+    GameFiles files(place);
+    files.settings().RebuildSettingsFile();
+    EXPECT_EQ(files.settings().ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
+    files.EnsureJournal();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(files.AppendToJournal("arrival"));
+    const std::string lost = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(lost.find(": arrival\n"), std::string::npos) << lost;
+    EXPECT_TRUE(files.journal().waitsForCopy());
+    EXPECT_TRUE(std::filesystem::is_empty(FsPath(data))) << "nothing is made in the data folder";
+    full.reset();
+
+    if (nextStart) {
+      const FilesPlace again = PlaceFiles(facts, MakePrivateFolders, nullptr, nullptr);
+      EXPECT_TRUE(again.settingsToCopy.empty());
+      EXPECT_TRUE(again.journalToCopy.empty());
+      EXPECT_EQ(ReadBytes(data + "/Программа.ini"), settings);
+      EXPECT_EQ(ReadBytes(HistoryPath(data)), "old\r\n");
+    } else {
+      EXPECT_TRUE(files.AppendToJournal("next"));
+      EXPECT_EQ(ReadBytes(HistoryPath(data)), "old\r\nnext\r\n");
+      EXPECT_TRUE(files.settings().RetryDueCopy());
+      EXPECT_EQ(files.settings().ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
+    }
+    EXPECT_EQ(ReadBytes(program / "Программа.ini"), settings) << "only read";
+  }
 }
 
 // What still waits at the end is told, one line each, with the journal's name and the line.

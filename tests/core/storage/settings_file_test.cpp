@@ -159,7 +159,8 @@ TEST_F(SettingsFileTest, ReadOnlyFileIsReadAndNeverRewritten) {
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 5, 1500, 3}));
   settings.ApplyParameters("7", "3", "2000", 4);
   EXPECT_EQ(ReadBytes(SettingsPath()), stored);
-  EXPECT_EQ(pauses.remaining(), 0u) << "the rebuild and the apply each tried 300 times";
+  EXPECT_EQ(pauses.consumed(), 0u)
+      << "a read-only file refuses every attempt alike: neither the rebuild nor the apply waits";
 }
 
 // A settings file too long to be read (sparse: costs nothing) is never written over: neither by
@@ -311,6 +312,40 @@ TEST_F(SettingsFileTest, ASettingsFileHeldAtStartIsNeitherReplacedByDefaultsNorL
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
   EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "5"));
+}
+
+// Held at start-up, the stored values are not lost to a save from the parameters dialog either:
+// a save while the copy still cannot be made makes no file (it fails, and the values hold until
+// the program ends), so that the next start copies them; once the copy can be made, the dialog
+// is given the stored values, and a save changes only what the player changed.
+TEST_F(SettingsFileTest, ASaveDoesNotDefeatACopyStillDue) {
+  ScratchFolder program;
+  const std::string stored = program / "Программа.ini";
+  WriteBytes(stored, SettingsBytes("9", "8", "700", "5"));
+  SettingsFile settings(folder_.path(), stored);
+  {
+    ChildProcess holder({"hold", stored, "exclusive"});
+    ASSERT_EQ(holder.ReadByte(), 'r');
+    settings.RebuildSettingsFile();
+    EXPECT_FALSE(settings.RetryDueCopy()) << "still held";
+    bool saved = true;
+    // Only the difficulty moved, from the defaults the dialog showed.
+    EXPECT_EQ(settings.ApplyParameters("5", "5", "1500", 7, &saved),
+              (GameParameters{5, 5, 1500, 7}));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(std::filesystem::exists(FsPath(SettingsPath())))
+        << "a file made now would hold the defaults, and the next start would never copy";
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  EXPECT_TRUE(settings.RetryDueCopy());
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
+  EXPECT_FALSE(settings.RetryDueCopy()) << "made once";
+  bool saved = false;
+  settings.ApplyParameters("9", "8", "700", 7, &saved);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "7"));
+  EXPECT_EQ(ReadBytes(stored), SettingsBytes("9", "8", "700", "5")) << "only read";
 }
 
 // Planted links and the system's renameat2: POSIX only.

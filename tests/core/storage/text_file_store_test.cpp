@@ -363,6 +363,9 @@ struct PlantedLinkCase {
   mode_t folderMode;
   uid_t linkOwner;
   bool followed;
+  // The link stands for a folder along the path (shared/sub -> the player's home) instead of
+  // under the file's name: the same rule holds for it.
+  bool alongThePath = false;
 };
 
 void PrintTo(const PlantedLinkCase& c, std::ostream* out) { *out << c.what; }
@@ -382,10 +385,11 @@ TEST_P(PlantedLinkTable, IsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
   ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
 
   const std::string shared = folder_ / "shared";
-  const std::string settings = shared + "/Программа.ini";
+  const std::string link = shared + (c.alongThePath ? "/sub" : "/Программа.ini");
+  const std::string settings = c.alongThePath ? link + "/notes.txt" : link;
   ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-  ASSERT_EQ(::symlink(notes.c_str(), settings.c_str()), 0);
-  ASSERT_EQ(::lchown(settings.c_str(), c.linkOwner, kTeam), 0);
+  ASSERT_EQ(::symlink((c.alongThePath ? home : notes).c_str(), link.c_str()), 0);
+  ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, kTeam), 0);
   ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, kTeam), 0);
   ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
 
@@ -394,8 +398,9 @@ TEST_P(PlantedLinkTable, IsFollowedOnlyWhenThePlayerOrTheFolderOwnerMadeIt) {
     EXPECT_EQ(child.Wait(), c.followed ? 0 : 1) << step;
   }
   EXPECT_EQ(ReadBytes(notes), c.followed ? "seria=5\r\nseria=5\r\n" : "the player's notes\n");
+  EXPECT_EQ(FolderNames(home), std::vector<std::string>{"notes.txt"});
   struct stat status;
-  ASSERT_EQ(::lstat(settings.c_str(), &status), 0);
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
 }
 
@@ -408,7 +413,98 @@ INSTANTIATE_TEST_SUITE_P(
         PlantedLinkCase{"the player's own link in the team's folder", 0, 02775, 65534, true},
         PlantedLinkCase{"the folder owner's link in the team's folder", 1234, 02775, 1234, true},
         PlantedLinkCase{"another user's link where only root writes", 0, 0755, 1234, true}));
+
+// The system's own rule (protected_symlinks) never sees a link that is only read, as a walk of
+// the path with realpath reads them: the save judges the folders' links itself.
+INSTANTIATE_TEST_SUITE_P(
+    FolderLinks, PlantedLinkTable,
+    ::testing::Values(
+        PlantedLinkCase{"a team member's folder link in the team's folder", 0, 02775, 1234,
+                        false, true},
+        PlantedLinkCase{"another user's folder link in a sticky folder", 0, 01777, 1234, false,
+                        true},
+        PlantedLinkCase{"the player's own folder link in the team's folder", 0, 02775, 65534,
+                        true, true},
+        PlantedLinkCase{"the folder owner's folder link in the team's folder", 1234, 02775, 1234,
+                        true, true},
+        PlantedLinkCase{"another user's folder link where only root writes", 0, 0755, 1234, true,
+                        true}));
+
+// A refusal that no attempt can get past (a read-only file, a link the save does not follow,
+// under the name or along the path) ends the save at once: the attempts and their pauses are
+// for another process's hold, which passes.
+TEST_F(TextFileStore, ARefusalThatLastsIsNotWaitedOut) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root can give links to other users";
+  WriteBytes(path_, "old\r\n");
+  const std::string readOnly = folder_ / "read-only.txt";
+  WriteBytes(readOnly, "old\r\n");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+  const std::string shared = folder_ / "shared";
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  const std::string planted = shared + "/Программа.ini";
+  const std::string plantedFolder = shared + "/sub";
+  ASSERT_EQ(::symlink(path_.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::symlink(folder_.path().c_str(), plantedFolder.c_str()), 0);
+  for (const std::string& link : {planted, plantedFolder}) {
+    ASSERT_EQ(::lchown(link.c_str(), 1234, 1234), 0);
+  }
+  for (const std::string& path : {readOnly, planted, plantedFolder + "/Файл.txt"}) {
+    ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
+    ProgramGeneratorOverride use(pauses);
+    EXPECT_FALSE(SaveTextFile({"new"}, path)) << path;
+    EXPECT_FALSE(AppendTextLine(path, "new")) << path;
+    EXPECT_EQ(pauses.consumed(), 0u) << path << ": a lasting refusal was waited out";
+  }
+  EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  EXPECT_EQ(ReadBytes(readOnly), "old\r\n");
+}
+
+// A save killed between giving its fresh file a hidden side name and the rename leaves that
+// file, a whole content, beside the target. The first save of the target in a later process
+// removes every such file whose process is gone, and nothing else.
+TEST_F(TextFileStore, SideFilesOfSavesWhoseProcessIsGoneAreRemoved) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string left = ".Файл.txt." + std::to_string(gone) + ".3.tmp";
+  const std::vector<std::string> kept = {
+      ".Файл.txt." + std::to_string(::getppid()) + ".1.tmp",  // a live process's save
+      ".Файл.txt." + std::to_string(gone) + ".tmp",            // not a side name
+      ".Файл.txt.old.1.tmp",
+      ".Другой.txt." + std::to_string(gone) + ".1.tmp",  // another file's
+      "Файл.txt." + std::to_string(gone) + ".1.tmp",
+  };
+  WriteBytes(folder_ / left, "new content of a killed save\r\n");
+  for (const std::string& name : kept) WriteBytes(folder_ / name, "x");
+  WriteBytes(path_, "old\r\n");
+
+  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  std::vector<std::string> expected = kept;
+  expected.push_back("Файл.txt");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderNames(folder_.path()), expected);
+  EXPECT_EQ(ReadBytes(path_), "new\r\n");
+}
 #endif  // !_WIN32
+
+// Names know no case in the copy either: a file under another case of the name it would take
+// is the file there, and a copy beside it would hide it from every later lookup.
+TEST_F(TextFileStore, ACopyFindsItsNameTakenInAnyCase) {
+  const std::string from = folder_ / "from.txt";
+  WriteBytes(from, "the program folder's history\r\n");
+  const std::string data = folder_ / "data";
+  ASSERT_TRUE(std::filesystem::create_directory(FsPath(data)));
+  WriteBytes(data + "/ИСТОРИЯ.TXT", "the older history\r\n");
+  for (const bool lookOnly : {true, false}) {
+    EXPECT_EQ(CopyTextFileTelling(from, data + "/История.txt", /*waitOutHolds=*/true, lookOnly),
+              CopyOutcome::kNothing)
+        << "look only: " << lookOnly;
+  }
+  EXPECT_EQ(FolderNames(data), std::vector<std::string>{"ИСТОРИЯ.TXT"});
+  EXPECT_EQ(ReadBytes(data + "/ИСТОРИЯ.TXT"), "the older history\r\n");
+}
 
 // Something that is not a plain file under the name is never replaced, and no attempt can
 // help, so none is paid for: the scripted generator has no draw to give.
@@ -586,7 +682,7 @@ TEST_P(ReadOnlyForEverybody, IsNeverWritten) {
   EXPECT_FALSE(SaveTextFile({"new"}, path_));
   EXPECT_FALSE(AppendTextLine(path_, "new"));
   EXPECT_FALSE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("new"); }));
-  EXPECT_EQ(pauses.consumed(), 3u * 300u) << "each tried as long as a held file";
+  EXPECT_EQ(pauses.consumed(), 0u) << "a refusal that lasts is not waited out as a hold is";
   EXPECT_EQ(ReadBytes(path_), "old\n");
   LineList lines;
   EXPECT_TRUE(LoadTextFile(lines, path_));
@@ -828,13 +924,61 @@ TEST_P(InPlaceSave, FailingAtAnyCallPutsTheOldBytesBack) {
   ExpectSameFile();
 }
 
+// The lines of bytes as any reader splits them (LF, CR LF); a lone CR stays in its line.
+std::vector<std::string> SplitAtLineFeeds(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// Stopped at any change, as a process killed then would be: every line the file holds is an
+// old one, a new one or empty, never a piece of one that reads as a line nobody wrote.
+TEST_P(InPlaceSave, StoppedAtAnyCallLeavesOnlyOldNewAndEmptyLines) {
+  const InPlaceCase& c = GetParam();
+  std::size_t calls = 0;
+  {
+    FileChangeCalls counted;
+    ASSERT_TRUE(SaveTextFile(c.lines, path_));
+    calls = counted.made().size();
+  }
+  std::set<std::string> written(c.lines.begin(), c.lines.end());
+  for (const std::string& line : SplitAtLineFeeds(c.old)) written.insert(line);
+  written.insert("");
+  for (std::size_t stopping = 1; stopping <= calls; ++stopping) {
+    WriteBytes(path_, c.old);
+    {
+      FileChangeCalls stopped({0, static_cast<int>(stopping)});
+      EXPECT_FALSE(SaveTextFile(c.lines, path_)) << "stopped at call " << stopping;
+    }
+    for (const std::string& line : SplitAtLineFeeds(ReadBytes(path_))) {
+      EXPECT_TRUE(written.count(line) == 1)
+          << "stopped at call " << stopping << " of " << calls << ": a line of " << line.size()
+          << " bytes that nobody wrote, starting " << Visible(line.substr(0, 40));
+    }
+  }
+  ExpectSameFile();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Contents, InPlaceSave,
     ::testing::Values(
         InPlaceCase{"shrinking", NumberedLines("old line ", 1000, "\r\n"), {"new", "lines"}},
         InPlaceCase{"growing over blocks", NumberedLines("old line ", 10, "\n"),
                     NumberedList("a new and longer line ", 9000)},
-        InPlaceCase{"same length", "old\r\n", {"new"}}));
+        InPlaceCase{"same length", "old\r\n", {"new"}},
+        // A value typed longer than a block: its line goes in one piece all the same.
+        InPlaceCase{"a line longer than a block",
+                    "[section]\r\nseria=5\r\nstrok=5\r\ntimeri=1500\r\ntrud=3\r\n",
+                    {"[section]", "seria=" + std::string(70000, '7'), "strok=5", "timeri=1500",
+                     "trud=3"}}));
 
 // The append-only flag of Linux file systems (FS_IOC_SETFLAGS).
 #ifndef _WIN32
