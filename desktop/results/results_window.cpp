@@ -67,6 +67,8 @@ QChartView* ChartView(QWidget* parent, int height) {
   view->setMinimumHeight(height);
   // Tab goes through the table and the buttons: a chart takes no keys.
   view->setFocusPolicy(Qt::NoFocus);
+  // Its viewport neither: a screen reader would offer it as a control without a name.
+  view->viewport()->setFocusPolicy(Qt::NoFocus);
   ShowPointTips(*view);
   return view;
 }
@@ -152,13 +154,21 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   // Small minimums, so that the whole window fits a netbook's 1024 x 600; room beyond them
   // goes to the charts.
   Table->setMinimumHeight(80);
+  Table->setAccessibleName(Text(u8"Игроки"));
   layout->addWidget(Table, 3);
 
   ChartCaption = PlainLabel(this);
   layout->addWidget(ChartCaption);
   GamesChart = ChartView(this, 170);
+  // Pictures only: a screen reader says what they show; the table holds the figures.
+  GamesChart->setAccessibleName(Text(u8"График игр"));
+  GamesChart->setAccessibleDescription(
+      Text(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
+           u8"изменения параметров."));
   layout->addWidget(GamesChart, 6);
   VisitsChart = ChartView(this, 125);
+  VisitsChart->setAccessibleName(Text(u8"График посещений"));
+  VisitsChart->setAccessibleDescription(Text(u8"Доля побед в процентах за каждое посещение."));
   layout->addWidget(VisitsChart, 3);
 
   auto* buttons = new QHBoxLayout;
