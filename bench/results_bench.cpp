@@ -80,6 +80,11 @@ void BM_OpenResultsWindow(benchmark::State& state) {
     window.close();
   }
 }
-BENCHMARK(BM_OpenResultsWindow)->ArgName("games")->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenResultsWindow)
+    ->ArgName("games")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -12,6 +12,8 @@ packages=(
   # the results window's chart; Qt Charts' CMake package asks for Qt OpenGL's, which Debian's
   # qt6-charts-dev does not pull in
   qt6-charts-dev libqt6opengl6-dev
+  # Qt's own texts in Russian (qtbase_ru.qm), compiled into the Linux and the Windows program
+  qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dejavu-core fonts-liberation2
   libxcb1-dev

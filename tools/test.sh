@@ -101,7 +101,7 @@ windows_packages() {
   install_missing wine wine64 xvfb fonts-dejavu-core fonts-liberation2 g++-mingw-w64-x86-64-posix \
     gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools cmake ninja-build ccache \
     util-linux unzip zip openbox xcompmgr xdotool x11-utils x11-xkb-utils imagemagick nsis binutils \
-    qt6-base-dev qt6-base-dev-tools googletest dpkg-dev perl python3 xz-utils
+    qt6-base-dev qt6-base-dev-tools qt6-translations-l10n googletest dpkg-dev perl python3 xz-utils
 }
 # The libraries that the Windows build links, from tools/windows/ into the cache outside the clone:
 # on a machine that has them each script only prints its folder; on a new one each is restored

@@ -1,5 +1,6 @@
 #include "core/launch/results_command.h"
 
+#include "core/base/victory_share.h"
 #include "core/base/win1251.h"
 
 #include <filesystem>
@@ -15,14 +16,6 @@ std::string Cell(const std::string& win1251) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
   return text;
-}
-
-// The share in tenths of a percent, rounded half up, with integers only: the same text under
-// every locale.
-std::string Percent(std::int64_t victories, std::int64_t games) {
-  if (games <= 0) return "0.0";
-  const std::int64_t tenths = (victories * 1000 + games / 2) / games;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
 std::string Reason(StreamedRead outcome) {
@@ -53,11 +46,12 @@ bool WriteTable(const JournalSummary& summary, std::FILE* out, std::FILE* err) {
 }  // namespace
 
 std::string ResultsTable(const JournalSummary& summary) {
-  std::string table = "Игрок\tПосещений\tИгр\tПобед\tДоля побед, %\tПоследнее посещение\n";
+  std::string table = "Игрок\tПосещений\tИгр\tПобед\t" + std::string(kShareHeading) +
+                      "\tПоследнее посещение\n";
   for (const PlayerSummary& player : summary.players) {
     table += Cell(player.name) + '\t' + std::to_string(player.visits) + '\t' +
              std::to_string(player.games) + '\t' + std::to_string(player.victories) + '\t' +
-             Percent(player.victories, player.games) + '\t' +
+             ShareText(player.victories, player.games, '.') + '\t' +
              VisitDateText(player.lastVisit).toStdString() + '\n';
   }
   return table;

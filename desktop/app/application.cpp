@@ -1,9 +1,11 @@
 #include "desktop/app/application.h"
 
 #include "core/base/win1251.h"
+#include "resources/translations.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 
 #include <exception>
@@ -12,6 +14,15 @@ SchetovikApplication::SchetovikApplication(int& argc, char** argv) : QApplicatio
   // The game window runs modally while the splash is hidden; closing it must not end the
   // program. The splash window ends it when its fade-out is over.
   setQuitOnLastWindowClosed(false);
+}
+
+QTranslator* InstallQtTranslation(QCoreApplication& app) {
+  auto* translator = new QTranslator(&app);
+  if (!translator->load(kQtTranslation) || !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
+  }
+  return translator;
 }
 
 bool SchetovikApplication::notify(QObject* receiver, QEvent* event) {

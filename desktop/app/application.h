@@ -10,8 +10,16 @@
 #include <string>
 #include <string_view>
 
+class QCoreApplication;
 class QHelpEvent;
+class QTranslator;
 class QWidget;
+
+// Puts Qt's own texts into Russian, as the game's are: the file dialog, the context menus of
+// edits and scroll bars, the buttons of message boxes. The translation comes from the program's
+// resources, so a static build without Qt's translations folder has it too. Gives the installed
+// translator, which app owns, or null when the resource could not be loaded.
+QTranslator* InstallQtTranslation(QCoreApplication& app);
 
 class SchetovikApplication : public QApplication {
   Q_OBJECT

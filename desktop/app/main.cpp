@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
 
   // 1. The application object; the widget layer is ready from here on.
   SchetovikApplication app(argc, argv);
+  // Qt's own dialogs and menus speak Russian with the game's windows.
+  InstallQtTranslation(app);
   app.setWindowIcon(QIcon(kIconPicture));
   // Desktops match our windows to the menu entry (and its icon) by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(SCHETOVIK_APP_ID));

@@ -89,6 +89,11 @@ void TForm2::CreateControls() {
 
   Label1 = new FieldCanvas(ClientArea);
   Label1->setFixedSize(kFieldWidth, kFieldHeight);
+  // The field is a picture only: a screen reader says what it is, not what it shows now, which
+  // would count the cubes for the player.
+  Label1->setAccessibleName(Caption(u8"Игровое поле"));
+  Label1->setAccessibleDescription(
+      Caption(u8"Кубики серий, которые нужно сосчитать; между играми приветствие или итог игры."));
 
   Label2 = PlainLabel(ClientArea);
   Label2->move(0, 8);
@@ -109,6 +114,8 @@ void TForm2::CreateControls() {
   Edit1 = new QLineEdit(ClientArea);
   Edit1->setGeometry(0, 168, 233, 32);
   Edit1->setFont(FormFont(19, true));
+  // A screen reader names the answer's field by the question above it.
+  Label4->setBuddy(Edit1);
 
   Button1 = new QPushButton(Caption(u8"Проверить ответ"), ClientArea);
   Button1->setGeometry(0, 200, 161, 25);

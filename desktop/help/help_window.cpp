@@ -53,6 +53,8 @@ TForm4::TForm4(const QString& checkButtonCaption, QWidget* parent)
 void TForm4::FormCreate(const QString& checkButtonCaption) {
   const std::string& title = ApplicationTitle();
   setWindowTitle(FromWin1251(HelpCaption(title)));
+  // The text has no label of its own: a screen reader names it by the window's caption.
+  Memo1->setAccessibleName(windowTitle());
   Memo1->setPlainText(FromWin1251Lines(HelpText(title, ToWin1251(checkButtonCaption))));
 }
 

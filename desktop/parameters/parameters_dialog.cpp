@@ -119,6 +119,12 @@ TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
   warning.setColor(QPalette::WindowText, Qt::red);
   Label8->setPalette(warning);
 
+  // A screen reader names each field by the label that asks for it.
+  Label1->setBuddy(Edit1);
+  Label2->setBuddy(Edit2);
+  Label3->setBuddy(Edit3);
+  Label4->setBuddy(TrackBar1);
+
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, Button3);
   setTabOrder(Button3, Edit1);

@@ -3,18 +3,24 @@
 #include "desktop/results/results_text.h"
 
 #include <QChart>
-#include <QCursor>
+#include <QChartView>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPen>
-#include <QScatterSeries>
+#include <QPolygonF>
 #include <QToolTip>
 #include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -45,19 +51,87 @@ QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   return series;
 }
 
-QScatterSeries* Markers(const QString& name, const QColor& colour,
-                        QScatterSeries::MarkerShape shape, qreal size) {
-  auto* series = new QScatterSeries;
-  series->setName(name);
-  series->setMarkerShape(shape);
-  series->setMarkerSize(size);
-  series->setColor(colour);
-  series->setBorderColor(colour.darker(130));
-  return series;
+// The markers' shapes: victories, defeats and parameter changes told apart also without colour.
+enum class MarkerShape { kCircle, kDiamond, kTriangle };
+
+// One marker's picture: the shape filled with the colour, outlined a little darker, at the
+// resolution of the sharpest screen.
+QImage MarkerImage(MarkerShape shape, const QColor& colour, int size) {
+  const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+  QImage image(QSize(size, size) * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(colour.darker(130), 1.0));
+  painter.setBrush(colour);
+  const QRectF box = QRectF(0, 0, size, size).adjusted(0.5, 0.5, -0.5, -0.5);
+  const QPointF centre = box.center();
+  switch (shape) {
+    case MarkerShape::kCircle:
+      painter.drawEllipse(box);
+      break;
+    case MarkerShape::kDiamond:
+      painter.drawPolygon(QPolygonF({QPointF(centre.x(), box.top()), QPointF(box.right(), centre.y()),
+                                     QPointF(centre.x(), box.bottom()), QPointF(box.left(), centre.y())}));
+      break;
+    case MarkerShape::kTriangle:
+      painter.drawPolygon(QPolygonF({QPointF(centre.x(), box.top()), box.bottomRight(), box.bottomLeft()}));
+      break;
+  }
+  return image;
 }
 
+// The legend shows a marker series by its shape and colour, whatever size its markers have.
+QLegend::MarkerShape LegendShape(MarkerShape shape) {
+  switch (shape) {
+    case MarkerShape::kCircle:
+      return QLegend::MarkerShapeCircle;
+    case MarkerShape::kDiamond:
+      return QLegend::MarkerShapeRotatedRectangle;
+    case MarkerShape::kTriangle:
+      break;
+  }
+  return QLegend::MarkerShapeTriangle;
+}
+
+// A series of markers without a line between them. Each marker is a picture that the series'
+// one graphics item lays at its point: a scatter series would make every marker a graphics item
+// of its own, and a chart with a point a pixel would take most of the window's opening to build
+// them. The pen keeps the colour, for the legend, but draws nothing.
+struct Markers {
+  QLineSeries* series;
+  MarkerShape shape;
+  QColor colour;
+
+  Markers(const QString& name, const QColor& colour, MarkerShape shape, int size)
+      : series(new QLineSeries), shape(shape), colour(colour) {
+    series->setName(name);
+    QPen pen(colour);
+    pen.setStyle(Qt::NoPen);
+    series->setPen(pen);
+    Resize(size);
+  }
+
+  void Resize(int size) const {
+    if (series->markerSize() == size && !series->lightMarker().isNull()) return;
+    series->setMarkerSize(size);
+    series->setLightMarker(MarkerImage(shape, colour, size));
+  }
+
+  // Once the series is on a chart with a legend.
+  void ShowInLegend(const QChart& chart) const {
+    for (QLegendMarker* marker : chart.legend()->markers(series)) {
+      marker->setShape(LegendShape(shape));
+      marker->setPen(QPen(colour.darker(130)));
+    }
+  }
+};
+
 // Markers shrink where points crowd, so that the lines still show between them.
-qreal MarkerSize(std::size_t points, qreal size) { return points > 100 ? size * 0.6 : size; }
+int MarkerSize(std::size_t points, int size) {
+  return points > 100 ? static_cast<int>(std::lround(size * 0.6)) : size;
+}
 
 // A step of 1, 2 or 5 times a power of ten that cuts span into at most most pieces.
 double NiceStep(double span, int most) {
@@ -119,23 +193,61 @@ void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill) {
                    });
 }
 
-// Shows the tip of the point nearest to where the pointer rests on a series, and hides it when
-// the pointer leaves.
-template <typename Point>
-void TipOnHover(QXYSeries* series, QObject* context,
-                std::function<const std::vector<Point>&()> points,
-                std::function<double(const Point&)> x, std::function<QString(const Point&)> tip) {
-  QObject::connect(series, &QXYSeries::hovered, context, [=](const QPointF& at, bool on) {
-    if (!on) {
-      QToolTip::hideText();
-      return;
+// What a chart tells where the pointer rests, a child of the chart: for a place in the chart's
+// coordinates, the tip of the point whose marker is nearest within reach, and that marker's box.
+class PointTips final : public QObject {
+ public:
+  using Finder = std::function<QString(const QPointF& at, QRectF& marker)>;
+  static constexpr const char* kName = "pointTips";
+  PointTips(QChart* chart, Finder find) : QObject(chart), find_(std::move(find)) {
+    setObjectName(QLatin1String(kName));
+  }
+  QString At(const QPointF& at, QRectF& marker) const { return find_(at, marker); }
+
+ private:
+  Finder find_;
+};
+
+// How far from a marker's centre the pointer may rest for its tip, beyond the marker's own
+// radius: a few pixels, so that a small marker is not hard to hit.
+constexpr qreal kTipReach = 4;
+
+// The index of the place nearest to at within reach of it; npos where none is.
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+std::size_t Nearest(const std::vector<QPointF>& places, const QPointF& at, qreal reach) {
+  std::size_t nearest = kNone;
+  qreal best = reach * reach;
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const QPointF d = places[i] - at;
+    const qreal distance = QPointF::dotProduct(d, d);
+    if (distance <= best) {
+      best = distance;
+      nearest = i;
     }
-    const std::vector<Point>& shown = points();
-    const auto nearest = std::min_element(shown.begin(), shown.end(),
-                                          [&](const Point& a, const Point& b) {
-                                            return std::abs(x(a) - at.x()) < std::abs(x(b) - at.x());
-                                          });
-    if (nearest != shown.end()) QToolTip::showText(QCursor::pos(), tip(*nearest));
+  }
+  return nearest;
+}
+
+// Gives the chart its tips: the markers of the points shown are at markersOf(point) in the
+// values of the series' axes, each marker size pixels across.
+template <typename Point>
+void GiveTips(QChart* chart, QXYSeries* onAxes, std::shared_ptr<const std::vector<Point>> shown,
+              std::function<std::vector<QPointF>(const Point&)> markersOf,
+              std::function<qreal()> size, std::function<QString(const Point&)> tip) {
+  new PointTips(chart, [=](const QPointF& at, QRectF& marker) {
+    std::vector<QPointF> places;
+    std::vector<std::size_t> owners;
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+      for (const QPointF& value : markersOf((*shown)[i])) {
+        places.push_back(chart->mapToPosition(value, onAxes));
+        owners.push_back(i);
+      }
+    }
+    const qreal across = size();
+    const std::size_t nearest = Nearest(places, at, across / 2 + kTipReach);
+    if (nearest == kNone) return QString();
+    marker = QRectF(places[nearest] - QPointF(across / 2, across / 2), QSizeF(across, across));
+    return tip((*shown)[owners[nearest]]);
   });
 }
 
@@ -269,12 +381,10 @@ QChart* MakeGamesChart(const PlayerSummary& player,
 
   auto* right = Line(Text(u8"Правильный ответ"), results_colours::kRightTotal, 3.0);
   auto* answer = Line(Text(u8"Ответ игрока"), results_colours::kAnswer, 2.0);
-  auto* victories = Markers(Text(u8"Победа"), results_colours::kVictory,
-                            QScatterSeries::MarkerShapeCircle, 8.0);
-  auto* defeats = Markers(Text(u8"Поражение"), results_colours::kDefeat,
-                          QScatterSeries::MarkerShapeRotatedRectangle, 9.0);
-  auto* changes = Markers(Text(u8"Параметры изменены"), results_colours::kParameters,
-                          QScatterSeries::MarkerShapeTriangle, 9.0);
+  const Markers victories(Text(u8"Победа"), results_colours::kVictory, MarkerShape::kCircle, 8);
+  const Markers defeats(Text(u8"Поражение"), results_colours::kDefeat, MarkerShape::kDiamond, 9);
+  const Markers changes(Text(u8"Параметры изменены"), results_colours::kParameters,
+                        MarkerShape::kTriangle, 9);
 
   // The range comes from the games themselves, not from the thinned points: it stays as it is
   // when the plot's width thins them anew, and so do the axes' labels and the plot's width.
@@ -295,11 +405,12 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   const double markAt = high + (top - high) * 0.55;
 
   QChart* chart = NewChart();
-  for (QAbstractSeries* series :
-       std::initializer_list<QAbstractSeries*>{right, answer, victories, defeats, changes}) {
+  for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{
+           right, answer, victories.series, defeats.series, changes.series}) {
     chart->addSeries(series);
   }
   chart->legend()->setAlignment(Qt::AlignBottom);
+  for (const Markers* markers : {&victories, &defeats, &changes}) markers->ShowInLegend(*chart);
   const double count = static_cast<double>(games.size());
   auto* gamesAxis = Axis(Text(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
   Attach(*chart, gamesAxis, Axis(Text(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
@@ -319,28 +430,31 @@ QChart* MakeGamesChart(const PlayerSummary& player,
     }
     right->replace(LinePoints(rightPoints));
     answer->replace(LinePoints(answerPoints));
-    victories->setMarkerSize(MarkerSize(shown->size(), 8.0));
-    defeats->setMarkerSize(MarkerSize(shown->size(), 9.0));
-    victories->replace(victoryPoints);
-    defeats->replace(defeatPoints);
-    changes->replace(changePoints);
+    victories.Resize(MarkerSize(shown->size(), 8));
+    defeats.Resize(MarkerSize(shown->size(), 9));
+    victories.series->replace(victoryPoints);
+    defeats.series->replace(defeatPoints);
+    changes.series->replace(changePoints);
     gamesAxis->setTitleText(run > 1 ? Text(u8"Игры (по %1 в точке)").arg(run) : Text(u8"Игры"));
   };
   fill(kPointsBeforeLayout);
   FollowPlotWidth(chart, fill);
   const bool anyChange = std::any_of(games.begin(), games.end(),
                                      [](const GameRecord& game) { return game.parametersChanged; });
-  if (!anyChange) chart->legend()->markers(changes).value(0)->setVisible(false);
+  if (!anyChange) chart->legend()->markers(changes.series).value(0)->setVisible(false);
 
   // A marker tells its game when the pointer rests on it.
-  for (QScatterSeries* series : {victories, defeats, changes}) {
-    TipOnHover<GamePoint>(
-        series, chart, [shown]() -> const std::vector<GamePoint>& { return *shown; },
-        [](const GamePoint& point) { return point.game; },
-        [&player, &parameterSets](const GamePoint& point) {
-          return GameTip(point, player, parameterSets);
-        });
-  }
+  GiveTips<GamePoint>(
+      chart, answer, shown,
+      [markAt](const GamePoint& point) {
+        std::vector<QPointF> at = {{point.game, point.answer}};
+        if (point.parametersChanged) at.emplace_back(point.game, markAt);
+        return at;
+      },
+      [series = defeats.series] { return series->markerSize(); },
+      [&player, &parameterSets](const GamePoint& point) {
+        return GameTip(point, player, parameterSets);
+      });
   return chart;
 }
 
@@ -351,10 +465,10 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
     return EmptyChart();
   }
   auto* line = Line(Text(u8"Доля побед за посещение, %"), results_colours::kShare, 2.0);
-  auto* dots = Markers(QString(), results_colours::kShare, QScatterSeries::MarkerShapeCircle, 7.0);
+  const Markers dots(QString(), results_colours::kShare, MarkerShape::kCircle, 7);
   QChart* chart = NewChart();
   chart->addSeries(line);
-  chart->addSeries(dots);
+  chart->addSeries(dots.series);
   // The axis says what the line is; the window's height goes to the plot.
   chart->legend()->setVisible(false);
   const double count = static_cast<double>(visits.size());
@@ -375,14 +489,65 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
     QList<QPointF> at;
     for (const VisitPoint& point : *shown) at.append({point.visit, point.share});
     line->replace(at);
-    dots->setMarkerSize(MarkerSize(shown->size(), 7.0));
-    dots->replace(at);
+    dots.Resize(MarkerSize(shown->size(), 7));
+    dots.series->replace(at);
   };
   fill(kPointsBeforeLayout);
   FollowPlotWidth(chart, fill);
   // A dot tells its visit's date and victories.
-  TipOnHover<VisitPoint>(
-      dots, chart, [shown]() -> const std::vector<VisitPoint>& { return *shown; },
-      [](const VisitPoint& point) { return point.visit; }, VisitTip);
+  GiveTips<VisitPoint>(
+      chart, line, shown,
+      [](const VisitPoint& point) { return std::vector<QPointF>{{point.visit, point.share}}; },
+      [series = dots.series] { return series->markerSize(); }, VisitTip);
   return chart;
 }
+
+QString PointTipAt(const QChart& chart, const QPointF& at, QRectF* marker) {
+  // Found by name: the class is not known to Qt's meta-object system, which findChild casts by.
+  const auto* tips = dynamic_cast<const PointTips*>(
+      chart.findChild<QObject*>(QLatin1String(PointTips::kName), Qt::FindDirectChildrenOnly));
+  QRectF box;
+  const QString tip = tips != nullptr ? tips->At(at, box) : QString();
+  if (marker != nullptr) *marker = box;
+  return tip;
+}
+
+namespace {
+
+// Answers the view's tool tip events with the tip of the marker under the pointer, of whichever
+// chart the view shows then.
+class ChartViewTips final : public QObject {
+ public:
+  explicit ChartViewTips(QChartView& view) : QObject(&view), view_(view) {
+    view.viewport()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ToolTip || watched != view_.viewport() || view_.chart() == nullptr) {
+      return false;
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QChart& chart = *view_.chart();
+    const QPointF at = chart.mapFromScene(view_.mapToScene(help->pos()));
+    QRectF marker;
+    const QString tip = PointTipAt(chart, at, &marker);
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+      return true;
+    }
+    // The tip stays while the pointer is on the marker.
+    const QRect around = view_.mapFromScene(chart.mapToScene(marker)).boundingRect().adjusted(
+        -int(kTipReach), -int(kTipReach), int(kTipReach), int(kTipReach));
+    QToolTip::showText(help->globalPos(), tip, view_.viewport(), around);
+    return true;
+  }
+
+ private:
+  QChartView& view_;
+};
+
+}  // namespace
+
+void ShowPointTips(QChartView& view) { new ChartViewTips(view); }

@@ -13,6 +13,9 @@
 #include <vector>
 
 class QChart;
+class QChartView;
+class QPointF;
+class QRectF;
 
 // The colours of the series; the end-to-end test looks for the first two on the screen.
 namespace results_colours {
@@ -65,6 +68,16 @@ QString VisitTip(const VisitPoint& point);
 
 // The charts, for a QChartView to own; player and parameterSets must outlive them. Each chart
 // shows at most one point per pixel of its plot's width, and shows them again, thinned anew,
-// when the plot's width changes.
+// when the plot's width changes. Its markers are pictures that one graphics item a series lays,
+// not an item each.
 QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets);
 QChart* MakeVisitsChart(const PlayerSummary& player);
+
+// The tip of the chart's point whose marker is nearest to at (the chart's own coordinates),
+// within a few pixels of the marker; empty where there is none. marker, where given, gets that
+// marker's box. Charts that MakeGamesChart and MakeVisitsChart did not make have no tips.
+QString PointTipAt(const QChart& chart, const QPointF& at, QRectF* marker = nullptr);
+
+// Shows the tip of the marker where the pointer rests on the view, for whichever of these charts
+// the view shows; the view keeps it for its lifetime.
+void ShowPointTips(QChartView& view);

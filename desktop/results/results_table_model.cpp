@@ -1,16 +1,18 @@
 #include "desktop/results/results_table_model.h"
 
+#include "core/base/victory_share.h"
 #include "core/base/win1251.h"
 #include "desktop/results/results_text.h"
-
-#include <QLocale>
 
 namespace {
 
 using results_text::Text;
 
-// In percent with one decimal after a comma, as Russian writes it: "75,0".
-QString Share(double share) { return QLocale(QLocale::Russian).toString(share * 100.0, 'f', 1); }
+// In percent with one decimal after a comma, as Russian writes it ("75,0"), rounded as the
+// command line's table rounds it.
+QString Share(const PlayerSummary& player) {
+  return QString::fromStdString(ShareText(player.victories, player.games, ','));
+}
 
 }  // namespace
 
@@ -34,7 +36,7 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
   }
   if (role == kFileRole) {
     if (index.column() == kShareColumn && player.games == 0) return QString();
-    if (index.column() == kShareColumn) return Share(player.VictoryShare());
+    if (index.column() == kShareColumn) return Share(player);
     return data(index, Qt::DisplayRole);
   }
   if (role != Qt::DisplayRole && role != kSortRole) return {};
@@ -51,7 +53,7 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
     case kShareColumn:
       // Without games there is no share: such a row sorts below every share, 0 % included.
       if (player.games == 0) return display ? QVariant(Text(u8"—")) : QVariant(-1.0);
-      return display ? QVariant(Share(player.VictoryShare()) + QStringLiteral(" %"))
+      return display ? QVariant(Share(player) + QStringLiteral(" %"))
                      : QVariant(player.VictoryShare());
     case kLastVisitColumn:
       if (display) return VisitDateText(player.lastVisit);
@@ -62,9 +64,11 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+  if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != kFileRole)) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
+  // On screen every share says "%"; a file's cells are bare numbers, so the heading says it.
+  if (section == kShareColumn && role == kFileRole) return QString::fromUtf8(kShareHeading);
   switch (section) {
     case kNameColumn:
       return Text(u8"Игрок");

@@ -14,7 +14,7 @@ class ResultsTableModel final : public QAbstractTableModel {
   // The role a sorting proxy sorts by: numbers, dates and names as values, not as their texts.
   static constexpr int kSortRole = Qt::UserRole;
   // The cell as a spreadsheet file holds it: the share as a bare number with its decimal comma
-  // ("75,0"), empty without games; the rest as shown.
+  // ("75,0"), empty without games, under a heading that gives its unit; the rest as shown.
   static constexpr int kFileRole = Qt::UserRole + 1;
 
   // summary must outlive the model.

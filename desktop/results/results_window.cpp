@@ -67,6 +67,9 @@ QChartView* ChartView(QWidget* parent, int height) {
   view->setMinimumHeight(height);
   // Tab goes through the table and the buttons: a chart takes no keys.
   view->setFocusPolicy(Qt::NoFocus);
+  // Its viewport neither: a screen reader would offer it as a control without a name.
+  view->viewport()->setFocusPolicy(Qt::NoFocus);
+  ShowPointTips(*view);
   return view;
 }
 
@@ -98,10 +101,17 @@ QString ResultsWindow::FileFilter(FileKind kind) {
   return kind == FileKind::kTable ? Text(u8"Таблица CSV (*.csv)") : Text(u8"Рисунок PNG (*.png)");
 }
 
+ResultsWindow::FileKind ResultsWindow::KindOf(const QString& filter) {
+  return filter == FileFilter(FileKind::kPicture) ? FileKind::kPicture : FileKind::kTable;
+}
+
+QString ResultsWindow::Suffix(FileKind kind) {
+  return kind == FileKind::kTable ? QStringLiteral("csv") : QStringLiteral("png");
+}
+
 ResultsWindow::ChosenFile ResultsWindow::Chosen(const QString& path, const QString& filter) {
-  const FileKind kind = filter == FileFilter(FileKind::kPicture) ? FileKind::kPicture : FileKind::kTable;
-  // The file dialog leaves a name typed without a suffix as it is.
-  const QString suffix = kind == FileKind::kTable ? QStringLiteral("csv") : QStringLiteral("png");
+  const FileKind kind = KindOf(filter);
+  const QString suffix = Suffix(kind);
   const bool hasSuffix = QFileInfo(path).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
   return {hasSuffix ? path : path + u'.' + suffix, kind};
 }
@@ -144,13 +154,21 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   // Small minimums, so that the whole window fits a netbook's 1024 x 600; room beyond them
   // goes to the charts.
   Table->setMinimumHeight(80);
+  Table->setAccessibleName(Text(u8"Игроки"));
   layout->addWidget(Table, 3);
 
   ChartCaption = PlainLabel(this);
   layout->addWidget(ChartCaption);
   GamesChart = ChartView(this, 170);
+  // Pictures only: a screen reader says what they show; the table holds the figures.
+  GamesChart->setAccessibleName(Text(u8"График игр"));
+  GamesChart->setAccessibleDescription(
+      Text(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
+           u8"изменения параметров."));
   layout->addWidget(GamesChart, 6);
   VisitsChart = ChartView(this, 125);
+  VisitsChart->setAccessibleName(Text(u8"График посещений"));
+  VisitsChart->setAccessibleDescription(Text(u8"Доля побед в процентах за каждое посещение."));
   layout->addWidget(VisitsChart, 3);
 
   auto* buttons = new QHBoxLayout;
@@ -225,7 +243,7 @@ QByteArray ResultsWindow::TableCsv() const {
   std::vector<QStringList> rows;
   QStringList header;
   for (int column = 0; column < sorted_->columnCount(); ++column) {
-    header << sorted_->headerData(column, Qt::Horizontal).toString();
+    header << sorted_->headerData(column, Qt::Horizontal, ResultsTableModel::kFileRole).toString();
   }
   rows.push_back(header);
   for (int row = 0; row < sorted_->rowCount(); ++row) {
@@ -288,13 +306,34 @@ bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
 }
 
 void ResultsWindow::AskAndSave() {
-  const QString table = FileFilter(FileKind::kTable), picture = FileFilter(FileKind::kPicture);
-  QString filter = table;
-  const QString path = QFileDialog::getSaveFileName(this, Text(u8"Сохранить итоги"), QString(),
-                                                    table + QStringLiteral(";;") + picture, &filter);
-  if (path.isEmpty()) return;
-  const ChosenFile chosen = Chosen(path, filter);
+  QFileDialog dialog(this, Text(u8"Сохранить итоги"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({FileFilter(FileKind::kTable), FileFilter(FileKind::kPicture)});
+  // The dialog gives a name typed without a suffix the chosen type's before it looks for a file
+  // of that name: its own question whether to replace one comes before anything is written.
+  const auto follow = [&dialog](const QString& filter) {
+    dialog.setDefaultSuffix(Suffix(KindOf(filter)));
+  };
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+  follow(dialog.selectedNameFilter());
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString path = dialog.selectedFiles().front();
+  const ChosenFile chosen = Chosen(path, dialog.selectedNameFilter());
+  // The dialog adds no suffix to a name with a dot of its own ("v1.2"): the file that the type's
+  // suffix makes of it was not asked about yet.
+  if (chosen.path != path && QFileInfo::exists(chosen.path) && !MayReplace(chosen.path)) return;
   SaveAs(chosen.path, chosen.kind);
+}
+
+bool ResultsWindow::MayReplace(const QString& path) {
+  QMessageBox box(QMessageBox::Warning, Text(u8"Сохранить итоги"),
+                  Text(u8"Файл %1 уже существует.\nЗаменить его?")
+                      .arg(QDir::toNativeSeparators(path)),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.setDefaultButton(QMessageBox::No);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Yes;
 }
 
 void OpenResultsWindow(QWidget* parent, const std::string& journalPath,

@@ -24,6 +24,9 @@ class ResultsWindow final : public QDialog {
   // The two kinds of file "Сохранить..." writes, with the types the file dialog offers.
   enum class FileKind { kTable, kPicture };
   static QString FileFilter(FileKind kind);
+  // The kind a file dialog's type stands for, and the suffix of a kind's files ("csv", "png").
+  static FileKind KindOf(const QString& filter);
+  static QString Suffix(FileKind kind);
   // What the file dialog's answer asks for: the kind of its chosen type, and the path with that
   // kind's suffix added where the name was typed without it.
   struct ChosenFile {
@@ -60,7 +63,11 @@ class ResultsWindow final : public QDialog {
 
  private:
   void ShowPlayer(int summaryRow);
+  // "Сохранить...": the file dialog, then SaveAs. A file that is there already is replaced only
+  // when the player says so.
   void AskAndSave();
+  // Asks whether the file at path may be replaced.
+  bool MayReplace(const QString& path);
   void FitScreen();
   QByteArray TableCsv() const;
 

@@ -140,6 +140,8 @@ void InputDialog(const std::string& dialogCaption, const LineList& prompts,
     auto* field = new MaskedLineEdit(window.get());
     field->setObjectName(QStringLiteral("Field%1").arg(i));
     inputFields[i] = field;
+    // A screen reader names the field by its prompt.
+    prompt->setBuddy(field);
     // The initial text comes after the mask so that it is laid into the mask's positions.
     field->SetPasswordChar(EntryOr(passwordChars, i, '\0'));
     field->SetEditMask(EntryOr(masks, i, std::string()));

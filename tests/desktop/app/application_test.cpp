@@ -4,19 +4,28 @@
 #include "core/base/text_helpers.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QEventLoop>
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolTip>
+#include <QTranslator>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -231,6 +240,62 @@ TEST_F(Hints, WithoutThePauseQtKeepsItsOwnDuration) {
   QWidget* tip = ShownTip();
   ASSERT_NE(tip, nullptr);
   EXPECT_LT(TipLifetime(tip), 1000000);
+}
+
+// Qt's own texts, translated from the program's resources: none of them is left in English.
+// Without the translation the same texts are English, so the check does see the difference.
+TEST(QtTranslation, PutsQtsOwnTextsIntoRussian) {
+  // The texts of Qt's standard menus and dialogs, as a player meets them; a menu entry's key
+  // after its tab is a key's name, not a text.
+  const auto texts = [] {
+    QStringList found;
+    QLineEdit edit;
+    const std::unique_ptr<QMenu> editMenu(edit.createStandardContextMenu());
+    for (const QAction* action : editMenu->actions()) {
+      if (!action->isSeparator()) found << action->text().section(u'\t', 0, 0);
+    }
+    QPlainTextEdit text;
+    text.setReadOnly(true);
+    text.setPlainText(QStringLiteral("x"));
+    const std::unique_ptr<QMenu> textMenu(text.createStandardContextMenu());
+    for (const QAction* action : textMenu->actions()) {
+      if (!action->isSeparator()) found << action->text().section(u'\t', 0, 0);
+    }
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+      if (const auto* label = dialog.findChild<QLabel*>(QLatin1String(name))) found << label->text();
+    }
+    QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+    for (QAbstractButton* button : box.buttons()) found << button->text();
+    // The scroll bar's menu is built when it is asked for; its first entry is "Scroll here".
+    found << QCoreApplication::translate("QScrollBar", "Scroll here");
+    return found;
+  };
+  const auto latin = [](const QStringList& list) {
+    QStringList english;
+    for (const QString& text : list) {
+      for (const QChar c : text) {
+        if (c.isLetter() && c.script() == QChar::Script_Latin) {
+          english << text;
+          break;
+        }
+      }
+    }
+    return english;
+  };
+  const QStringList before = texts();
+  ASSERT_GE(before.size(), 14);
+  EXPECT_EQ(latin(before), before) << "every text English before";
+
+  QTranslator* translator = InstallQtTranslation(App());
+  ASSERT_NE(translator, nullptr);
+  const QStringList after = texts();
+  QCoreApplication::removeTranslator(translator);
+  delete translator;
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_EQ(latin(after), QStringList()) << after.join(QStringLiteral(" | ")).toStdString();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/base/random_generator.h"
 #include "core/base/win1251.h"
 #include "core/game/journal_lines.h"
+#include "core/launch/results_command.h"
 #include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
@@ -16,29 +17,34 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <memory>
-#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -69,19 +75,38 @@ std::vector<std::string> Chosen(const QTableView& table) {
   return names;
 }
 
-template <typename Series>
-std::vector<Series*> SeriesOf(const QChartView& view) {
-  std::vector<Series*> found;
+// The chart's lines (series that draw with their pen) or its markers (series that lay a picture
+// at each point and draw no line).
+enum class Drawn { kLines, kMarkers };
+std::vector<QXYSeries*> SeriesOf(const QChartView& view, Drawn drawn) {
+  std::vector<QXYSeries*> found;
   for (QAbstractSeries* series : view.chart()->series()) {
-    // Every scatter series is an XY series too; the lines are the ones that are not scatters.
-    auto* typed = qobject_cast<Series*>(series);
-    if (typed == nullptr) continue;
-    if constexpr (std::is_same_v<Series, QLineSeries>) {
-      if (qobject_cast<QScatterSeries*>(series) != nullptr) continue;
-    }
-    found.push_back(typed);
+    auto* xy = qobject_cast<QXYSeries*>(series);
+    if (xy == nullptr) continue;
+    const bool line = xy->pen().style() != Qt::NoPen;
+    const bool markers = !xy->lightMarker().isNull();
+    if (drawn == Drawn::kLines ? line && !markers : markers && !line) found.push_back(xy);
   }
   return found;
+}
+
+// The colour in the middle of a marker's picture.
+QColor MarkerColour(const QXYSeries& series) {
+  const QImage& marker = series.lightMarker();
+  return marker.pixelColor(marker.width() / 2, marker.height() / 2);
+}
+// The marker's shape by three places of its picture that it covers or not: near the top left
+// corner, at the left edge's middle, near the bottom left corner. A circle covers the first
+// two, a diamond the second only, a triangle standing on its base the third only.
+std::string MarkerShape(const QXYSeries& series) {
+  const QImage& marker = series.lightMarker();
+  std::string shape;
+  for (const QPointF at : {QPointF(0.22, 0.22), QPointF(0.12, 0.5), QPointF(0.15, 0.9)}) {
+    const QColor colour = marker.pixelColor(static_cast<int>(at.x() * marker.width()),
+                                            static_cast<int>(at.y() * marker.height()));
+    shape += colour.alpha() > 128 ? '+' : '-';
+  }
+  return shape == "++-" ? "circle" : shape == "-+-" ? "diamond" : shape == "--+" ? "triangle" : shape;
 }
 
 // The named series' points as "x:y" texts.
@@ -261,15 +286,21 @@ TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
   EXPECT_EQ(Points(games, Q(u8"Победа")), (std::vector<std::string>{"1:10", "3:9", "4:8"}));
   EXPECT_EQ(Points(games, Q(u8"Поражение")), (std::vector<std::string>{"2:11"}));
   EXPECT_EQ(Xs(games, Q(u8"Параметры изменены")), std::vector<std::string>{"4"});
-  const auto lines = SeriesOf<QLineSeries>(games);
+  const auto lines = SeriesOf(games, Drawn::kLines);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0]->pen().color(), results_colours::kRightTotal);
   EXPECT_EQ(lines[1]->pen().color(), results_colours::kAnswer);
-  const auto markers = SeriesOf<QScatterSeries>(games);
+  // Markers are pictures laid by one graphics item a series, not a scatter series' item each.
+  const auto markers = SeriesOf(games, Drawn::kMarkers);
   ASSERT_EQ(markers.size(), 3u);
-  EXPECT_EQ(markers[0]->color(), results_colours::kVictory);
-  EXPECT_EQ(markers[1]->color(), results_colours::kDefeat);
-  EXPECT_NE(markers[0]->markerShape(), markers[1]->markerShape()) << "told apart also without colour";
+  for (const QXYSeries* series : markers) EXPECT_EQ(qobject_cast<const QScatterSeries*>(series), nullptr);
+  EXPECT_EQ(MarkerColour(*markers[0]), results_colours::kVictory);
+  EXPECT_EQ(MarkerColour(*markers[1]), results_colours::kDefeat);
+  EXPECT_EQ(MarkerColour(*markers[2]), results_colours::kParameters);
+  // Told apart also without colour.
+  EXPECT_EQ(MarkerShape(*markers[0]), "circle");
+  EXPECT_EQ(MarkerShape(*markers[1]), "diamond");
+  EXPECT_EQ(MarkerShape(*markers[2]), "triangle");
 
   EXPECT_EQ(Points(*window.VisitsChart, Q(u8"Доля побед за посещение, %")),
             (std::vector<std::string>{"1:" + QString::number(200.0 / 3).toStdString(), "2:100"}));
@@ -448,7 +479,7 @@ TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
   QChart& chart = *window.VisitsChart->chart();
-  const auto dots = SeriesOf<QScatterSeries>(*window.VisitsChart);
+  const auto dots = SeriesOf(*window.VisitsChart, Drawn::kMarkers);
   ASSERT_EQ(dots.size(), 1u);
   ASSERT_EQ(Points(*window.VisitsChart, Q(u8"Доля побед за посещение, %")),
             (std::vector<std::string>{"1:100", "2:0"}));
@@ -459,6 +490,62 @@ TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
     EXPECT_GE(at.y() - radius, plot.top()) << point.y();
     EXPECT_LE(at.y() + radius, plot.bottom()) << point.y();
   }
+}
+
+// Where the pointer rests on a marker, its point tells what it stands for; elsewhere nothing.
+// A victory's marker, a change of parameters' mark, a visit's dot.
+TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QApplication::processEvents();
+  const PlayerSummary& player = *window.chartedPlayer();
+  const std::vector<GameParameters> sets = {{7, 3, 2000, 4}};  // the journal's parameters line
+  const std::vector<GamePoint> games = GamePoints(player.gameList, 100);
+  const std::vector<VisitPoint> visits = VisitPoints(player.visitList, 100);
+  ASSERT_EQ(games.size(), 4u);
+  ASSERT_EQ(visits.size(), 2u);
+  const auto markerOf = [](const QChartView& view, const QString& name, int index) {
+    for (QAbstractSeries* series : view.chart()->series()) {
+      if (series->name() != name) continue;
+      auto* xy = static_cast<QXYSeries*>(series);
+      return view.chart()->mapToPosition(xy->points().value(index), xy);
+    }
+    ADD_FAILURE() << "no series " << name.toStdString();
+    return QPointF();
+  };
+  const struct {
+    const char* what;
+    const QChartView* view;
+    QPointF at;  // in the chart's coordinates
+    QString tip;
+  } cases[] = {
+      {"the second game, a defeat", window.GamesChart, markerOf(*window.GamesChart, Q(u8"Поражение"), 0),
+       GameTip(games[1], player, sets)},
+      {"the third game, a victory, a little off", window.GamesChart,
+       markerOf(*window.GamesChart, Q(u8"Победа"), 1) + QPointF(2, -2), GameTip(games[2], player, sets)},
+      {"the changed parameters' mark", window.GamesChart,
+       markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0), GameTip(games[3], player, sets)},
+      {"the second visit", window.VisitsChart, markerOf(*window.VisitsChart, QString(), 1),
+       VisitTip(visits[1])},
+      {"between the markers", window.GamesChart,
+       (markerOf(*window.GamesChart, Q(u8"Поражение"), 0) +
+        markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0)) / 2, QString()},
+      {"the games chart's corner", window.GamesChart, QPointF(3, 3), QString()},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PointTipAt(*c.view->chart(), c.at), c.tip) << c.what;
+  }
+  // As the player meets it: the view's tool tip event where the pointer rests.
+  QToolTip::hideText();
+  const QPoint on = window.GamesChart->mapFromScene(
+      window.GamesChart->chart()->mapToScene(cases[0].at));
+  QHelpEvent rest(QEvent::ToolTip, on, window.GamesChart->viewport()->mapToGlobal(on));
+  QApplication::sendEvent(window.GamesChart->viewport(), &rest);
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text(), cases[0].tip);
+  QToolTip::hideText();
 }
 
 // Tab goes through the table and the two buttons, never into a chart; the arrow keys move
@@ -500,12 +587,44 @@ TEST_F(ResultsWindowTest, SavesTheTableInTheOrderOnScreen) {
   ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
   EXPECT_EQ(ReadBytes(file.toStdString()),
             "\xEF\xBB\xBF"
-            "Игрок;Посещений;Игр;Побед;Доля побед;Последнее посещение\r\n"
+            "Игрок;Посещений;Игр;Побед;Доля побед, %;Последнее посещение\r\n"
             "Игрок;0;1;1;100,0;\r\n"
             "Маша;2;4;3;75,0;20.02.2024\r\n"
             "Петя;1;10;1;10,0;01.03.2025\r\n"
             "Вова;1;1;0;0,0;05.01.2024\r\n"
             "Аня;1;0;0;;10.01.2024\r\n");
+}
+
+// The share as the command line's table gives it, in the window and in its file: rounded half
+// up from the counts (23 of 80 games are 28.75 %, which a double reads as 28.74999...).
+TEST_F(ResultsWindowTest, GivesTheShareAsTheCommandLineDoes) {
+  const struct {
+    int games, victories;
+    const char* shown;
+  } cases[] = {{80, 23, "28,8"}, {16, 1, "6,3"}, {3, 2, "66,7"}, {8, 1, "12,5"}, {2000, 1999, "100,0"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
+    for (int i = 0; i < c.games; ++i) lines.push_back(i < c.victories ? VictoryLine(5) : DefeatLine(5, 4));
+    WriteJournal(lines);
+    JournalSummary summary;
+    ASSERT_EQ(SummariseJournal(path_, summary, false), StreamedRead::kRead);
+    const std::string command = ResultsTable(summary);
+    const std::string row = "A\t1\t" + std::to_string(c.games) + "\t" + std::to_string(c.victories) + "\t";
+    ASSERT_NE(command.find(row), std::string::npos) << command;
+    std::string share = command.substr(command.find(row) + row.size());
+    share = share.substr(0, share.find('\t'));
+    std::replace(share.begin(), share.end(), '.', ',');
+    EXPECT_EQ(share, c.shown) << c.victories << "/" << c.games;
+
+    ResultsWindow window(path_, "A");
+    EXPECT_EQ(Rows(*window.Table)[0][kShareColumn], share + " %") << c.victories << "/" << c.games;
+    const QString file = folder_.filePath(QStringLiteral("итоги.csv"));
+    ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
+    EXPECT_NE(ReadBytes(file.toStdString()).find("\r\nA;1;" + std::to_string(c.games) + ";" +
+                                                 std::to_string(c.victories) + ";" + share + ";"),
+              std::string::npos)
+        << c.victories << "/" << c.games;
+  }
 }
 
 // As PNG: the charted player's two charts in one picture, under a caption that names them.
@@ -578,6 +697,95 @@ TEST_F(ResultsWindowTest, SaveButtonOffersTheTwoTypes) {
   EXPECT_EQ(chosen, filters.value(0));
   EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 1) << "only the journal";
 }
+
+struct ReplaceCase {
+  const char* what;
+  bool picture;         // the picture's type chosen in the dialog (by the keyboard, as a player)
+  const char* typed;    // the name typed into the dialog
+  const char* existing; // the file that is there already
+  bool replace;         // the answer to the question
+  bool dialogAsks;      // the file dialog's own question, else the window's after it
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.what; }
+
+class SavingOverAFile : public ResultsWindowTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+// A name typed without its suffix where the file with the suffix is there: the dialog, which
+// gives the name the chosen type's suffix itself, asks first, and "No" leaves the file as it
+// was. A name with a dot of its own gets its suffix after the dialog, which then asks.
+TEST_P(SavingOverAFile, AsksFirstAndKeepsTheFileUnlessTold) {
+  const ReplaceCase& c = GetParam();
+  WritePlayers();
+  ResultsWindow window(path_, Win1251("Маша"));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QString existing = folder_.filePath(QString::fromUtf8(c.existing));
+  WriteBytes(existing.toStdString(), "old");
+
+  QStringList suffixes, questions;
+  std::vector<bool> fromDialog;
+  int dialogs = 0;
+  QTimer player;
+  player.setInterval(10);
+  QObject::connect(&player, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal); box != nullptr && box->isVisible()) {
+      questions << box->text();
+      fromDialog.push_back(qobject_cast<QFileDialog*>(box->parentWidget()) != nullptr);
+      box->button(c.replace ? QMessageBox::Yes : QMessageBox::No)->click();
+      return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    if (++dialogs > 1) {  // back in the dialog after "No"
+      dialog->reject();
+      return;
+    }
+    suffixes << dialog->defaultSuffix();
+    if (c.picture) {
+      auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+      ASSERT_NE(types, nullptr);
+      types->setFocus();
+      QTest::keyClick(types, Qt::Key_Down);
+      suffixes << dialog->defaultSuffix();
+    }
+    dialog->setDirectory(folder_.path());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromUtf8(c.typed));
+    // Accepted from the event loop: the question runs a loop of its own, in which this timer
+    // would not fire again.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  player.start();
+  window.SaveButton->click();
+  player.stop();
+
+  EXPECT_EQ(suffixes, c.picture ? QStringList({"csv", "png"}) : QStringList({"csv"}));
+  ASSERT_EQ(questions.size(), 1) << "asked once, before anything was written";
+  EXPECT_TRUE(questions[0].contains(QString::fromUtf8(c.existing))) << questions[0].toStdString();
+  EXPECT_EQ(fromDialog, std::vector<bool>{c.dialogAsks});
+  const std::string bytes = ReadBytes(existing.toStdString());
+  if (c.replace) {
+    EXPECT_NE(bytes, "old");
+    EXPECT_EQ(bytes.substr(0, 4), c.picture ? "\x89PNG" : "\xEF\xBB\xBF\xD0") << "written whole";
+  } else {
+    EXPECT_EQ(bytes, "old");
+  }
+  EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files).size(), 2) << "the journal and the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavingOverAFile,
+    ::testing::Values(
+        ReplaceCase{"table, no", false, "итоги", "итоги.csv", false, true},
+        ReplaceCase{"table, yes", false, "итоги", "итоги.csv", true, true},
+        ReplaceCase{"picture, no", true, "итоги", "итоги.png", false, true},
+        ReplaceCase{"picture, yes", true, "итоги", "итоги.png", true, true},
+        ReplaceCase{"a dot in the name, no", true, "v1.2", "v1.2.png", false, false},
+        ReplaceCase{"a dot in the name, yes", false, "v1.2", "v1.2.csv", true, false}),
+    [](const auto& info) { return std::to_string(info.index); });
 
 // The type chosen in the dialog decides what is written, and a name typed without the type's
 // suffix gets it.
