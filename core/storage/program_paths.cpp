@@ -1,5 +1,6 @@
 #include "core/storage/program_paths.h"
 
+#include "platform/system/folder_entries.h"
 #include "platform/system/process_paths.h"
 
 std::string ExePath() { return ExecutablePath(); }
@@ -63,4 +64,11 @@ bool TextInList(const std::string& text, const std::vector<std::string>& list) {
     if (element == text) return true;
   }
   return false;
+}
+
+std::string InstalledFolder(const std::string& programFolder, const std::string& builtFolder) {
+  if (!builtFolder.empty()) return builtFolder;
+  // A file, whatever its attributes; a folder under the name is no marker.
+  const auto marker = AttributesOfPath(programFolder + "/" + kAllUsersMarker);
+  return marker && (*marker & FileAttribute::kDirectory) == 0 ? programFolder : std::string();
 }

@@ -17,3 +17,13 @@ std::string FileNameOfPath(const std::string& path);
 std::string LowerCase1251(const std::string& text);  // A-Z and А-Я only
 bool IntegerInList(std::int64_t value, const std::vector<std::int64_t>& list);
 bool TextInList(const std::string& text, const std::vector<std::string>& list);
+
+// The file that the Windows installer leaves beside the exe of an install for all users (under
+// Program Files): that folder is then the install's and never the player's files' home, even for
+// an administrator who may write there, so that every player's files stay their own.
+inline constexpr const char* kAllUsersMarker = "all-users.txt";
+
+// The folder an install put the executable in, whose files are the install's alone: builtFolder
+// (where the build's own install puts it, empty for a build without one) when that is given, else
+// programFolder when a file named kAllUsersMarker is in it, else empty.
+std::string InstalledFolder(const std::string& programFolder, const std::string& builtFolder);

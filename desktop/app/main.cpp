@@ -51,8 +51,10 @@ int main(int argc, char** argv) {
       request.kind == CommandLineRequest::Kind::kResults) {
     // Without a file, the journal the game would read, looked for without making or copying.
     return request.file ? PrintResults(*request.file, true, stdout, stderr)
-                        : PrintGameResults(SystemFilesFolderFacts(ProgramFolder(),
-                                                                  SCHETOVIK_INSTALLED_FOLDER),
+                        : PrintGameResults(
+                              SystemFilesFolderFacts(
+                                  ProgramFolder(),
+                                  InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
                                            stdout, stderr);
   }
   // X11 first, also under a Wayland compositor, unless the player chose a platform.
@@ -91,8 +93,12 @@ int main(int argc, char** argv) {
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
   //    in the folder chosen here once: the program's own when they can be kept there, the
   //    player's data folder otherwise.
-  GameFiles files(PlaceFiles(SystemFilesFolderFacts(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER),
-                             MakePrivateFolders));
+  // An install's folder (the package's, or one the Windows installer marked as for all users)
+  // is never their home.
+  GameFiles files(PlaceFiles(
+      SystemFilesFolderFacts(ProgramFolder(),
+                             InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
+      MakePrivateFolders));
   // Journal lines that meet the journal held by another program wait there and are retried
   // from the event loop, through the closing fade.
   JournalRetry journalRetry(files.journal());

@@ -17,14 +17,16 @@ constexpr std::uint32_t kArchive = 0x20;
 constexpr std::uint32_t kDevice = 0x40;
 }  // namespace FileAttribute
 
-// The value the program sees for the attribute bits Windows reports for an entry (a
-// WIN32_FIND_DATAW's dwFileAttributes): only the bits above are kept, since the others
-// (compressed, not indexed, offline, the cloud-placeholder bits, ...) say nothing about whether
-// the file can be used. A file none of whose bits are among those (FILE_ATTRIBUTE_NORMAL alone, as
-// a backup tool leaves it when it clears the archive bit; SYSTEM or COMPRESSED alone) is a plain
-// file all the same and counts as one whose archive bit is set. Pure, so that it is tested
-// everywhere.
-std::uint32_t AttributesFromWindows(std::uint32_t reported);
+// The value the program sees for an entry that Windows lists: reported, the full value that
+// FindFirstFileW gives (a WIN32_FIND_DATAW's dwFileAttributes), since the admitted values of the
+// file store speak of exactly those bits, and any bit they leave out (ENCRYPTED, OFFLINE, SPARSE,
+// the cloud-placeholder bits, ...) keeps an entry from counting as a file. The one exception is a
+// symbolic link or a junction (a reparse point whose tag, reparseTag, is a name surrogate):
+// FindFirstFileW reports the link's own bits, and it is seen as what it points to, target (the
+// attributes of the entry it leads to), or not at all when it leads nowhere. Pure, so that it is
+// tested everywhere.
+std::optional<std::uint32_t> AttributesFromWindows(std::uint32_t reported, std::uint32_t reparseTag,
+                                                   std::optional<std::uint32_t> target);
 
 struct FolderEntry {
   std::string name;  // as stored on disk, in UTF-8

@@ -41,12 +41,14 @@ using AfterLinkWalk = void (*)(const std::string& reached);
 // Puts call in place (nullptr: none); gives the previous one.
 AfterLinkWalk ExchangeAfterLinkWalk(AfterLinkWalk call);
 #else
-// Every move of a fresh file onto its free name goes through this call (MoveFileExW's signature,
-// the error left in GetLastError). A test puts in one that answers as a virus scanner that holds
-// the fresh file for a moment does (ERROR_SHARING_VIOLATION).
-using FileMove = int(__stdcall*)(const wchar_t* from, const wchar_t* to, unsigned long flags);
-// Puts move in place of the system's MoveFileExW (nullptr: the system's again); gives the
-// previous.
+// Every move of a fresh file onto its free name goes through this call: file is the fresh file's
+// own handle (opened with DELETE access, shared with nobody), to the name; nonzero when moved,
+// the error left in GetLastError otherwise. A test puts in one that answers as a virus scanner
+// that holds a file for a moment does (ERROR_SHARING_VIOLATION), and passes on to
+// MoveOpenFileTo, the system's.
+using FileMove = int(__stdcall*)(void* file, const wchar_t* to);
+int __stdcall MoveOpenFileTo(void* file, const wchar_t* to);
+// Puts move in place of MoveOpenFileTo (nullptr: the system's again); gives the previous.
 FileMove ExchangeFileMove(FileMove move);
 #endif
 

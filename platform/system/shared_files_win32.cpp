@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -22,16 +23,37 @@
 // links) without our copying any of it, and the rewrite's order of writes leaves every old line
 // in the file should the process be killed midway. Only a file that does not exist yet is
 // written under a fresh name first and then moved onto its own, so that nobody ever finds it
-// half-written.
+// half-written. That fresh file is written, moved and, when the move fails, deleted through
+// one handle that shares nothing: no other program can open it meanwhile, so none can keep it
+// from being moved or deleted, and a save that fails leaves no fresh file behind.
 
 namespace {
 
 FileChangeCheck g_changeCheck = nullptr;
 FileMove g_move = nullptr;
 
-BOOL MoveCall(const std::wstring& from, const std::wstring& to, DWORD flags) {
-  return g_move != nullptr ? g_move(from.c_str(), to.c_str(), flags)
-                           : ::MoveFileExW(from.c_str(), to.c_str(), flags);
+BOOL MoveCall(HANDLE file, const std::wstring& to) {
+  return g_move != nullptr ? g_move(file, to.c_str()) : MoveOpenFileTo(file, to.c_str());
+}
+
+// The target of a move by handle: made absolute, as the rename of an open file asks.
+std::wstring AbsoluteSystemPath(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return wide;
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return wide;
+  full.resize(written);
+  return full;
+}
+
+// Marks the file that handle holds to be deleted when the handle is closed.
+void DeleteOnClose(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition;
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
@@ -40,7 +62,7 @@ bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_cha
 bool IsDiskFile(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
 
 HANDLE OpenShared(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
-  const HANDLE file = ::CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr,
+  const HANDLE file = ::CreateFileW(SystemPath(path).c_str(), access, share, nullptr,
                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return file == INVALID_HANDLE_VALUE ? nullptr : file;
 }
@@ -152,31 +174,35 @@ bool HeldByOther(DWORD error) {
 }
 
 // Writes content through write into a fresh file beside to, flushes it and moves it onto the
-// name to, which must still be free: the move never replaces anything.
+// name to, which must still be free: the move never replaces anything. The fresh file is open
+// through this one handle from its creation to its move or its deletion.
 template <typename WriteContent>
 Placed PlaceUnderFreeName(const std::string& to, WriteContent&& write) {
   for (int tries = 0; tries < 100; ++tries) {
     const std::string side = FreshSideName(to);
-    const HANDLE file = OpenShared(side, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
+    const HANDLE file = OpenShared(side, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW);
     if (file == nullptr) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return Placed::kFailed;
     }
     // Flushed before it takes the name: a crash right after must not find it empty.
-    const bool written = write(file) && FlushCall(file);
-    ::CloseHandle(file);
-    const std::wstring wideSide = WideFromUtf8(side);
-    if (!written) {
-      ::DeleteFileW(wideSide.c_str());
-      return Placed::kFailed;
+    Placed placed = Placed::kFailed;
+    if (write(file) && FlushCall(file)) {
+      if (MoveCall(file, AbsoluteSystemPath(to)) != 0) {
+        placed = Placed::kDone;
+      } else {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+          placed = Placed::kNameTaken;
+        } else if (HeldByOther(error)) {
+          placed = Placed::kHeld;
+        }
+      }
     }
-    if (MoveCall(wideSide, WideFromUtf8(to), MOVEFILE_WRITE_THROUGH) != 0) return Placed::kDone;
-    const DWORD error = ::GetLastError();
-    // The fresh file goes: the next try makes another. Should the holder still keep it from
-    // being deleted, the system deletes it when the holder lets go.
-    ::DeleteFileW(wideSide.c_str());
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Placed::kNameTaken;
-    return HeldByOther(error) ? Placed::kHeld : Placed::kFailed;
+    // Not moved: the fresh file goes with the handle (the next try makes another).
+    if (placed != Placed::kDone) DeleteOnClose(file);
+    ::CloseHandle(file);
+    return placed;
   }
   return Placed::kFailed;
 }
@@ -194,6 +220,24 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
 }
 
 FileMove ExchangeFileMove(FileMove move) { return std::exchange(g_move, move); }
+
+int __stdcall MoveOpenFileTo(void* file, const wchar_t* to) {
+  // FILE_RENAME_INFO ends in the name's first character; the rest follows it.
+  const std::size_t characters = std::wcslen(to);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + characters * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(characters * sizeof(wchar_t));
+  std::wmemcpy(rename->FileName, to, characters + 1);
+  if (::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                   static_cast<DWORD>(buffer.size())) == 0) {
+    return 0;
+  }
+  // As MOVEFILE_WRITE_THROUGH would: the new name is on the disk before the save counts as done.
+  ::FlushFileBuffers(file);
+  return 1;
+}
 
 std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path, bool* heldByOther) {
   if (heldByOther != nullptr) *heldByOther = false;

@@ -65,7 +65,14 @@ trap cleanup EXIT
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -f -p >/dev/null 2>&1 &
 server_pid=$!
-timeout 120 "$wine" wineboot --init >/dev/null 2>&1 || true
+# setarch -R, as for every Wine process here: Debian's Wine has no preloader, and with address
+# randomisation a mapping now and then takes the page of Windows' shared user data, so that Wine
+# gives up before the program starts (docs/windows.md). A prefix that wineboot did not finish is
+# no prefix to test in.
+if ! setarch -R timeout 120 "$wine" wineboot --init >"$build/wineboot.log" 2>&1; then
+  log "wineboot did not finish: $(tail -n5 "$build/wineboot.log")"
+  exit 1
+fi
 
 # --- What the exes import ----------------------------------------------------------------------
 # Every DLL they name must be one that Windows itself has; Wine's system32 holds a stand-in for each
@@ -90,7 +97,8 @@ fi
 # The offscreen platform's font database reads font files from one folder, given as a Windows path.
 fonts=/usr/share/fonts/truetype/dejavu
 export QT_QPA_FONTDIR="Z:${fonts//\//\\}"
-(cd "$build" && ctest --output-on-failure --timeout 180)
+# setarch -R reaches the Wine processes that ctest starts: the personality is inherited.
+(cd "$build" && setarch -R ctest --output-on-failure --timeout 180)
 
 # --- The native windows platform on an Xvfb display of our own -----------------------------------
 for number in $(seq 90 99); do
@@ -109,7 +117,7 @@ for _ in $(seq 50); do
   [[ -e /tmp/.X11-unix/X${display#:} ]] && break
   sleep 0.1
 done
-(cd "$build" && DISPLAY=$display timeout 180 "$wine" smoke_window.exe --grab window-xvfb.png)
+(cd "$build" && DISPLAY=$display setarch -R timeout 180 "$wine" smoke_window.exe --grab window-xvfb.png)
 
 log "pictures: $build/window-offscreen.png $build/window-xvfb.png"
 log "passed"

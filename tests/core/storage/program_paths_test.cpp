@@ -92,4 +92,39 @@ TEST(ProgramFolder, IsTheFolderOfTheRunningExecutable) {
 #endif
 }
 
+// The all-users installer's marker beside the exe makes the folder the install's; nothing else
+// does, and the build's own installed folder comes first.
+struct InstalledCase {
+  const char* what;
+  const char* marker;  // "file", "folder" or "" under the marker's name
+  const char* built;   // the build's installed folder
+  bool programFolderIsInstalled;
+};
+
+void PrintTo(const InstalledCase& c, std::ostream* out) { *out << c.what; }
+
+class InstalledFolderTable : public ::testing::TestWithParam<InstalledCase> {};
+
+TEST_P(InstalledFolderTable, IsTheProgramFolderOnlyWithTheMarker) {
+  const InstalledCase& c = GetParam();
+  ScratchFolder folder;
+  WriteBytes(folder / "schetovik.exe", "exe");
+  WriteBytes(folder / "all-users.txt.bak", "not the marker");
+  if (std::string(c.marker) == "file") WriteBytes(folder / kAllUsersMarker, "");
+  if (std::string(c.marker) == "folder") {
+    std::filesystem::create_directory(FsPath(folder / kAllUsersMarker));
+  }
+  const std::string expected =
+      c.programFolderIsInstalled ? folder.path() : std::string(c.built);
+  EXPECT_EQ(InstalledFolder(folder.path(), c.built), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Markers, InstalledFolderTable,
+    ::testing::Values(InstalledCase{"no_marker", "", "", false},
+                      InstalledCase{"marker", "file", "", true},
+                      InstalledCase{"folder_under_the_name", "folder", "", false},
+                      InstalledCase{"built_folder_first", "file", "/usr/games", false},
+                      InstalledCase{"built_folder_alone", "", "/usr/games", false}));
+
 }  // namespace

@@ -143,13 +143,13 @@ void PrintTo(const HeldMoveCase& c, std::ostream* out) {
 
 class FreshFileHeld : public ::testing::TestWithParam<HeldMoveCase> {
  protected:
-  static int __stdcall HeldMove(const wchar_t* from, const wchar_t* to, unsigned long flags) {
+  static int __stdcall HeldMove(void* file, const wchar_t* to) {
     if (left_ > 0) {
       --left_;
       ::SetLastError(error_);
       return 0;
     }
-    return ::MoveFileExW(from, to, flags);
+    return MoveOpenFileTo(file, to);
   }
   void SetUp() override {
     left_ = GetParam().heldMoves;
@@ -201,8 +201,45 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldMoveCase{ERROR_SHARING_VIOLATION, 3, true},
                       HeldMoveCase{ERROR_SHARING_VIOLATION, 1000, true}));
 
+// A scanner that opens every fresh file it can as it is about to be moved, keeps it open without
+// letting anybody delete it, and makes the move fail: the fresh file is the save's through one
+// handle that shares nothing, so the scanner never gets it, and each failed move leaves nothing.
+std::vector<HANDLE> g_scannerHandles;
+
+int __stdcall MoveWhileScanned(void* file, const wchar_t*) {
+  std::wstring name(1024, L'\0');
+  const DWORD length = ::GetFinalPathNameByHandleW(file, name.data(),
+                                                   static_cast<DWORD>(name.size()), 0);
+  if (length > 0 && length < name.size()) {
+    name.resize(length);
+    const HANDLE scanner = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (scanner != INVALID_HANDLE_VALUE) g_scannerHandles.push_back(scanner);
+  }
+  ::SetLastError(ERROR_SHARING_VIOLATION);
+  return 0;
+}
+
+TEST(FreshFileMove, HeldThroughEveryAttemptLeavesNoFreshFile) {
+  ScratchFolder folder;
+  const FileMove previous = ExchangeFileMove(&MoveWhileScanned);
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  EXPECT_FALSE(SaveTextFile({"seria=7"}, folder / "Программа.ini"));
+  ExchangeFileMove(previous);
+  EXPECT_EQ(pauses.consumed(), 300u);
+  const std::vector<std::string> whileScanned = ListedNames(folder.path());
+  const std::size_t scanned = g_scannerHandles.size();
+  for (const HANDLE scanner : g_scannerHandles) ::CloseHandle(scanner);
+  g_scannerHandles.clear();
+  EXPECT_EQ(scanned, 0u) << "the scanner opened a fresh file the save still held";
+  EXPECT_EQ(whileScanned, std::vector<std::string>{}) << "fresh files left behind";
+  EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{});
+}
+
 // A move refused for another reason is no hold: the save fails at once.
-int __stdcall MoveOnFullDisk(const wchar_t*, const wchar_t*, unsigned long) {
+int __stdcall MoveOnFullDisk(void*, const wchar_t*) {
   ::SetLastError(ERROR_DISK_FULL);
   return 0;
 }
