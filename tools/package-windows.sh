@@ -25,7 +25,7 @@ log() { echo "package-windows: $*" >&2; }
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  qt6-base-dev qt6-base-dev-tools cmake ninja-build zip nsis ccache
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n cmake ninja-build zip nsis ccache
 )
 install_missing "${packages[@]}"
 ccache_setup "$root"
