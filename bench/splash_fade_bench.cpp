@@ -15,25 +15,25 @@
 namespace {
 
 // One whole fade of a shown splash window, from the tick in which the game window closed to
-// the end of the program's loop. Counters: Timer1 ticks taken, and the most steps one tick had
+// the end of the program's loop. Counters: splashTimer ticks taken, and the most steps one tick had
 // to take to catch up.
 void BM_SplashFade(benchmark::State& state) {
   for (auto _ : state) {
-    TForm1 form;  // no game window: its first tick starts the fade at once
-    form.show();
+    SplashWindow splash;  // no game window: its first tick starts the fade at once
+    splash.show();
     QCoreApplication::processEvents();
     int ticks = 0, mostSteps = 0, lastAlpha = SplashFade::kOpaque;
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] {
+    QObject::connect(splash.splashTimer, &QTimer::timeout, [&] {
       ++ticks;
-      mostSteps = std::max(mostSteps, lastAlpha - form.alphaValue());
-      lastAlpha = form.alphaValue();
+      mostSteps = std::max(mostSteps, lastAlpha - splash.alphaValue());
+      lastAlpha = splash.alphaValue();
     });
     QElapsedTimer clock;
-    QTimer::singleShot(0, &form, [&] {
+    QTimer::singleShot(0, &splash, [&] {
       clock.start();
-      form.Timer1Timer();
+      splash.OnSplashTimer();
       ++ticks;
-      lastAlpha = form.alphaValue();
+      lastAlpha = splash.alphaValue();
     });
     QCoreApplication::exec();
     state.SetIterationTime(clock.nsecsElapsed() / 1e9);

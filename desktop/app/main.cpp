@@ -82,12 +82,12 @@ int main(int argc, char** argv) {
   //    core/base/application_title.h).
   app.setTitle(ApplicationTitleText());
 
-  // 3. The splash window Form1, the first and main window. It is on the display before the
+  // 3. The splash window, the first and main window. It is on the display before the
   //    other windows are built, so the player sees it at once; its three seconds still count
   //    from step 5.
-  TForm1 form1;
-  ShowOnDisplayNow(form1);
-  form1.PrepareClosingNotice();
+  SplashWindow splash;
+  ShowOnDisplayNow(splash);
+  splash.PrepareClosingNotice();
 
   // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
   // from the event loop, through the closing fade.
   JournalRetry journalRetry(files.journal());
   TForm2 form2(files, ProgramGenerator(), AskPlayerName);
-  form1.setGameWindow(&form2);
+  splash.setGameWindow(&form2);
 
   // 5. The three seconds of the splash count from here.
-  form1.Timer1->start();
+  splash.splashTimer->start();
 
   // 6. The parameters dialog Form3 and the help window Form4, both hidden.
   //    The help text names the game window's check button, so Form4 comes after Form2.

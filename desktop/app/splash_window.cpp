@@ -28,19 +28,19 @@ bool PlatformSetsWindowOpacity() {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      Content(new QWidget(this)),
-      Image1(new QLabel(Content)),
-      Label1(new QLabel(Content)),
-      Timer1(new QTimer(this)),
-      Timer2(new QTimer(this)),
+      contentPanel(new QWidget(this)),
+      pictureLabel(new QLabel(contentPanel)),
+      closingNoticeLabel(new QLabel(contentPanel)),
+      splashTimer(new QTimer(this)),
+      blinkTimer(new QTimer(this)),
       terminate_([] { QCoreApplication::exit(0); }) {
-  setObjectName(QStringLiteral("Form1"));
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer2->setObjectName(QStringLiteral("Timer2"));
+  setObjectName(QStringLiteral("SplashWindow"));
+  pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
+  closingNoticeLabel->setObjectName(QStringLiteral("closingNoticeLabel"));
+  splashTimer->setObjectName(QStringLiteral("splashTimer"));
+  blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
 
   // The caption names the program in the task bar; the window itself has no title bar.
   setWindowTitle(ApplicationTitleText());
@@ -49,37 +49,37 @@ TForm1::TForm1(QWidget* parent)
   background.setColor(QPalette::Window, background.color(QPalette::Button));
   setPalette(background);
   setAutoFillBackground(true);
-  Content->setGeometry(0, 0, 400, 300);
+  contentPanel->setGeometry(0, 0, 400, 300);
 
-  Image1->setGeometry(0, 0, 400, 300);
-  Image1->setPixmap(QPixmap(kSplashPicture));
+  pictureLabel->setGeometry(0, 0, 400, 300);
+  pictureLabel->setPixmap(QPixmap(kSplashPicture));
 
-  Label1->setGeometry(8, 160, 384, 37);
-  QPalette palette = Label1->palette();
+  closingNoticeLabel->setGeometry(8, 160, 384, 37);
+  QPalette palette = closingNoticeLabel->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
-  Label1->setPalette(palette);
-  Label1->setAutoFillBackground(false);  // the picture shows through around the letters
-  Label1->hide();
+  closingNoticeLabel->setPalette(palette);
+  closingNoticeLabel->setAutoFillBackground(false);  // the picture shows through around the letters
+  closingNoticeLabel->hide();
 
   // Precise timers: a coarse one may be 5 % late on every tick.
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer2->setTimerType(Qt::PreciseTimer);
-  Timer2->setInterval(kBlinkMs);
-  connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
-  connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
+  splashTimer->setTimerType(Qt::PreciseTimer);
+  blinkTimer->setTimerType(Qt::PreciseTimer);
+  blinkTimer->setInterval(kBlinkMs);
+  connect(splashTimer, &QTimer::timeout, this, &SplashWindow::OnSplashTimer);
+  connect(blinkTimer, &QTimer::timeout, this, &SplashWindow::OnBlinkTimer);
 
-  FormCreate();
+  PrepareSplash();
 }
 
-void TForm1::FormCreate() {
-  Timer1->setInterval(kSplashMs);
+void SplashWindow::PrepareSplash() {
+  splashTimer->setInterval(kSplashMs);
   fadeStarted_ = false;
   CentreOnScreen(*this);
 }
 
-void TForm1::Timer1Timer() {
+void SplashWindow::OnSplashTimer() {
   if (!fadeStarted_ && (gameWindow_ == nullptr || !gameWindow_->isVisible())) {
-    Timer1->stop();
+    splashTimer->stop();
     hide();
     if (gameWindow_ != nullptr) RunUntilClosed(*gameWindow_);
     show();
@@ -88,52 +88,56 @@ void TForm1::Timer1Timer() {
   fade_.tick(fadeClock_ ? fadeClock_() : fadeTimer_.elapsed());
   showAlpha();
   if (fade_.finished()) {
-    Timer1->stop();
-    Timer2->stop();
+    splashTimer->stop();
+    blinkTimer->stop();
     terminate_();
   }
 }
 
-void TForm1::PrepareClosingNotice() {
+void SplashWindow::PrepareClosingNotice() {
   if (noticePrepared_) return;
   noticePrepared_ = true;
-  Label1->setText(QString::fromUtf8("Программа закрывается..."));
+  closingNoticeLabel->setText(QString::fromUtf8("Программа закрывается..."));
   QFont font = FormFont(32);
   // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
   // instead of being cut off.
   for (int stretch = 100; stretch > 50; stretch -= 2) {
     font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(Label1->text()) <= Label1->width()) break;
+    if (QFontMetrics(font).horizontalAdvance(closingNoticeLabel->text()) <=
+        closingNoticeLabel->width())
+      break;
   }
-  Label1->setFont(font);
+  closingNoticeLabel->setFont(font);
 }
 
-void TForm1::Timer2Timer() { Label1->setVisible(!Label1->isVisible()); }
+void SplashWindow::OnBlinkTimer() {
+  closingNoticeLabel->setVisible(!closingNoticeLabel->isVisible());
+}
 
-void TForm1::closeEvent(QCloseEvent* event) {
-  Timer1->stop();
-  Timer2->stop();
+void SplashWindow::closeEvent(QCloseEvent* event) {
+  splashTimer->stop();
+  blinkTimer->stop();
   event->accept();
   terminate_();
 }
 
-void TForm1::startFade() {
+void SplashWindow::startFade() {
   PrepareClosingNotice();
   // The opacity of the window is what a player sees where a compositing manager runs. Without
   // one (or on Wayland) that opacity is ignored, so the picture and the notice are faded
   // toward the window's background colour instead, and the window disappears at 0.
   windowOpacityShown_ = WindowOpacityIsShown();
   if (!windowOpacityShown_ && contentEffect_ == nullptr) {
-    contentEffect_ = new QGraphicsOpacityEffect(Content);
-    Content->setGraphicsEffect(contentEffect_);
+    contentEffect_ = new QGraphicsOpacityEffect(contentPanel);
+    contentPanel->setGraphicsEffect(contentEffect_);
   }
-  Timer1->start(SplashFade::kStepMs);
-  Timer2->start();
+  splashTimer->start(SplashFade::kStepMs);
+  blinkTimer->start();
   fadeStarted_ = true;
   fadeTimer_.start();
 }
 
-void TForm1::showAlpha() {
+void SplashWindow::showAlpha() {
   const qreal opacity = fade_.alpha() / qreal(SplashFade::kOpaque);
   if (PlatformSetsWindowOpacity()) {
     setWindowOpacity(opacity);

@@ -1,4 +1,4 @@
-// The splash window Form1: three seconds of splash, the game window run modally, then a
+// The splash window: three seconds of splash, the game window run modally, then a
 // fade-out with a blinking closing notice that ends the program.
 #pragma once
 
@@ -20,17 +20,17 @@ class QTimer;
 // with the flags it was made with; dialogs opened over it are modal as usual.
 void RunUntilClosed(QDialog& window);
 
-class TForm1 : public QWidget {
+class SplashWindow : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kSplashMs = 3000;
   static constexpr int kBlinkMs = 500;
 
-  // Builds the window hidden, opaque and centred, with both timers stopped (FormCreate).
-  explicit TForm1(QWidget* parent = nullptr);
+  // Builds the window hidden, opaque and centred, with both timers stopped (PrepareSplash).
+  explicit SplashWindow(QWidget* parent = nullptr);
 
-  // The window that the first tick of Timer1 shows and waits for (RunUntilClosed). Not owned;
+  // The window that the first tick of splashTimer shows and waits for (RunUntilClosed). Not owned;
   // it must outlive the splash's first tick. Without one the fade starts at once.
   void setGameWindow(QDialog* gameWindow) { gameWindow_ = gameWindow; }
   QDialog* gameWindow() const { return gameWindow_; }
@@ -56,26 +56,27 @@ class TForm1 : public QWidget {
   // does at the latest. Does nothing the second time.
   void PrepareClosingNotice();
 
-  // The controls, under their designer names.
-  QWidget* const Content;  // holds Image1 and Label1; faded as a whole where needed
-  QLabel* const Image1;    // the splash picture, filling the client area
-  QLabel* const Label1;    // "Программа закрывается...", hidden until the fade
-  QTimer* const Timer1;    // 3000 ms to the game, then 5 ms per fade step
-  QTimer* const Timer2;    // 500 ms blink of Label1 during the fade
+  // The controls. The content panel holds the picture and the notice and is faded as a whole
+  // where the window's own opacity would not show.
+  QWidget* const contentPanel;
+  QLabel* const pictureLabel;  // the splash picture, filling the client area
+  QLabel* const closingNoticeLabel;  // "Программа закрывается...", hidden until the fade
+  QTimer* const splashTimer;  // 3000 ms to the game, then 5 ms per fade step
+  QTimer* const blinkTimer;   // 500 ms blink of the closing notice during the fade
 
  public Q_SLOTS:
   // First tick: hide, run the game window modally, come back and start the fade. Every tick,
   // that one included: lower the alpha value; at 0 end the program.
-  void Timer1Timer();
+  void OnSplashTimer();
   // Shows or hides the closing notice.
-  void Timer2Timer();
+  void OnBlinkTimer();
 
  protected:
   // Closing the main window (Alt+F4 from a window manager) ends the program, as it always has.
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate();
+  void PrepareSplash();
   void startFade();
   void showAlpha();
 

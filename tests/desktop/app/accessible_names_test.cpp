@@ -131,7 +131,7 @@ class AccessibleNames : public ::testing::Test {
 };
 
 TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
-  TForm1 splash;
+  SplashWindow splash;
   ExpectRussianNames("splash", Focusable(splash), 0);
 
   TForm2 game(files_, random_, [] { return Win1251("Петя"); });
@@ -191,8 +191,8 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
 TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
   TForm2 game(files_, random_, [] { return Win1251("Петя"); });
   ResultsWindow results(files_.historyPath(), "");
-  for (QWidget* picture : std::initializer_list<QWidget*>{game.Label1, results.GamesChart,
-                                                          results.VisitsChart}) {
+  for (QWidget* picture : std::initializer_list<QWidget*>{
+           game.closingNoticeLabel, results.GamesChart, results.VisitsChart}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(IsRussian(iface->text(QAccessible::Name))) << picture->metaObject()->className();

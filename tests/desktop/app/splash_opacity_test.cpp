@@ -115,20 +115,21 @@ std::optional<std::uint32_t> OpacitySeenFromOutside(xcb_window_t window) {
 // tick, without the program's event loop running in between.
 TEST_F(OnXvfb, EveryFadeStepReachesTheDisplayInItsTick) {
   FakeCompositor compositor;
-  TForm1 form;
-  form.setTerminate([] {});
+  SplashWindow splash;
+  splash.setTerminate([] {});
   std::int64_t now = 0;
-  form.setFadeClock([&now] { return now; });
-  form.show();
+  splash.setFadeClock([&now] { return now; });
+  splash.show();
   QCoreApplication::processEvents();
-  const auto window = static_cast<xcb_window_t>(form.winId());
+  const auto window = static_cast<xcb_window_t>(splash.winId());
   for (int tick = 0; tick < 20; ++tick, now += SplashFade::kStepMs) {
-    form.Timer1Timer();  // no game window: the first tick starts the fade
+    splash.OnSplashTimer();  // no game window: the first tick starts the fade
     const std::optional<std::uint32_t> seen = OpacitySeenFromOutside(window);
     ASSERT_TRUE(seen.has_value()) << "tick " << tick;
-    EXPECT_EQ(*seen / 16843009u, static_cast<std::uint32_t>(form.alphaValue())) << "tick " << tick;
+    EXPECT_EQ(*seen / 16843009u, static_cast<std::uint32_t>(splash.alphaValue()))
+        << "tick " << tick;
   }
-  EXPECT_EQ(form.alphaValue(), 235);
+  EXPECT_EQ(splash.alphaValue(), 235);
 }
 
 TEST_F(OnXvfb, OpacityIsShownOnlyWhileACompositingManagerRuns) {
@@ -148,12 +149,12 @@ struct Faded {
 };
 
 Faded FadeForAWhile() {
-  TForm1 form;
-  form.setTerminate([] {});
-  form.show();
-  form.Timer1Timer();  // no game window: the fade starts at once
-  while (form.alphaValue() > 128) form.Timer1Timer();
-  return {form.fadesContent(), form.windowOpacity(), form.alphaValue()};
+  SplashWindow splash;
+  splash.setTerminate([] {});
+  splash.show();
+  splash.OnSplashTimer();  // no game window: the fade starts at once
+  while (splash.alphaValue() > 128) splash.OnSplashTimer();
+  return {splash.fadesContent(), splash.windowOpacity(), splash.alphaValue()};
 }
 
 TEST_F(OnXvfb, WithACompositingManagerTheWindowItselfFades) {

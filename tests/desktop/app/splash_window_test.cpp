@@ -24,57 +24,60 @@
 namespace {
 
 TEST(SplashWindow, IsBuiltAsDesigned) {
-  TForm1 form;
-  EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_TRUE(form.isWindow());
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.size(), QSize(400, 300));
-  EXPECT_EQ(form.minimumSize(), form.maximumSize());
-  const QRect screen = form.screen()->geometry();
-  EXPECT_EQ(form.geometry().center(), screen.center()) << "centred on the screen";
-  EXPECT_EQ(form.windowTitle(), ApplicationTitleText());
-  EXPECT_EQ(form.alphaValue(), 255);
-  EXPECT_DOUBLE_EQ(form.windowOpacity(), 1.0);
-  EXPECT_FALSE(form.fadeStarted());
+  SplashWindow splash;
+  EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(splash.isWindow());
+  EXPECT_FALSE(splash.isVisible());
+  EXPECT_EQ(splash.size(), QSize(400, 300));
+  EXPECT_EQ(splash.minimumSize(), splash.maximumSize());
+  const QRect screen = splash.screen()->geometry();
+  EXPECT_EQ(splash.geometry().center(), screen.center()) << "centred on the screen";
+  EXPECT_EQ(splash.windowTitle(), ApplicationTitleText());
+  EXPECT_EQ(splash.alphaValue(), 255);
+  EXPECT_DOUBLE_EQ(splash.windowOpacity(), 1.0);
+  EXPECT_FALSE(splash.fadeStarted());
 
-  EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 400, 300));
-  EXPECT_EQ(form.Image1->mapTo(&form, QPoint(0, 0)), QPoint(0, 0));
-  EXPECT_EQ(form.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+  EXPECT_EQ(splash.pictureLabel->geometry(), QRect(0, 0, 400, 300));
+  EXPECT_EQ(splash.pictureLabel->mapTo(&splash, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(splash.pictureLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
             QImage(kSplashPicture).convertToFormat(QImage::Format_RGB32));
 
-  EXPECT_EQ(form.Label1->geometry(), QRect(8, 160, 384, 37));
-  EXPECT_EQ(form.Label1->mapTo(&form, QPoint(0, 0)), QPoint(8, 160));
-  form.PrepareClosingNotice();  // the start-up's next step, before any fade
-  EXPECT_EQ(form.Label1->text(), QString::fromUtf8("Программа закрывается..."));
-  EXPECT_FALSE(form.Label1->isVisibleTo(&form));
-  EXPECT_EQ(form.Label1->font().pixelSize(), 32);
-  EXPECT_FALSE(form.Label1->font().bold());
-  EXPECT_EQ(form.Label1->palette().color(form.Label1->foregroundRole()), QColor(Qt::red));
-  EXPECT_FALSE(form.Label1->autoFillBackground());
-  EXPECT_LE(QFontMetrics(form.Label1->font()).horizontalAdvance(form.Label1->text()), 384)
+  EXPECT_EQ(splash.closingNoticeLabel->geometry(), QRect(8, 160, 384, 37));
+  EXPECT_EQ(splash.closingNoticeLabel->mapTo(&splash, QPoint(0, 0)), QPoint(8, 160));
+  splash.PrepareClosingNotice();  // the start-up's next step, before any fade
+  EXPECT_EQ(splash.closingNoticeLabel->text(), QString::fromUtf8("Программа закрывается..."));
+  EXPECT_FALSE(splash.closingNoticeLabel->isVisibleTo(&splash));
+  EXPECT_EQ(splash.closingNoticeLabel->font().pixelSize(), 32);
+  EXPECT_FALSE(splash.closingNoticeLabel->font().bold());
+  EXPECT_EQ(splash.closingNoticeLabel->palette().color(splash.closingNoticeLabel->foregroundRole()),
+            QColor(Qt::red));
+  EXPECT_FALSE(splash.closingNoticeLabel->autoFillBackground());
+  EXPECT_LE(QFontMetrics(splash.closingNoticeLabel->font())
+                .horizontalAdvance(splash.closingNoticeLabel->text()),
+            384)
       << "the whole notice fits its label";
 
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 3000);
-  EXPECT_EQ(form.Timer1->timerType(), Qt::PreciseTimer);
-  EXPECT_FALSE(form.Timer2->isActive());
-  EXPECT_EQ(form.Timer2->interval(), 500);
-  EXPECT_EQ(form.Timer2->timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(splash.splashTimer->isActive());
+  EXPECT_EQ(splash.splashTimer->interval(), 3000);
+  EXPECT_EQ(splash.splashTimer->timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(splash.blinkTimer->isActive());
+  EXPECT_EQ(splash.blinkTimer->interval(), 500);
+  EXPECT_EQ(splash.blinkTimer->timerType(), Qt::PreciseTimer);
 }
 
-TEST(SplashWindow, Timer2TogglesTheNotice) {
-  TForm1 form;
-  form.show();
+TEST(SplashWindow, BlinkTimerTogglesTheNotice) {
+  SplashWindow splash;
+  splash.show();
   std::vector<bool> shown;
   for (int i = 0; i < 3; ++i) {
-    form.Timer2Timer();
-    shown.push_back(form.Label1->isVisible());
+    splash.OnBlinkTimer();
+    shown.push_back(splash.closingNoticeLabel->isVisible());
   }
   EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
 }
 
 // A stand-in game window that counts how often it has been shown.
-class GameWindow : public QDialog {
+class StandInGameWindow : public QDialog {
  public:
   int shows = 0;
 
@@ -88,7 +91,8 @@ class GameWindow : public QDialog {
 // What the splash looked like while the game window was up.
 struct DuringGame {
   bool seen = false;
-  bool splashVisible = true, noticeVisible = true, timer1Active = true, timer2Active = true;
+  bool splashVisible = true, noticeVisible = true, splashTimerActive = true,
+       blinkTimerActive = true;
   bool modal = true;  // the game window, or any window, modal while the game runs
   int alpha = -1;
 };
@@ -96,18 +100,18 @@ struct DuringGame {
 // Closes the game window, the way the case says, as soon as it is up; records the splash then.
 class GameCloser {
  public:
-  GameCloser(TForm1& form, GameWindow& game, std::function<void(QDialog&)> close,
+  GameCloser(SplashWindow& splash, StandInGameWindow& game, std::function<void(QDialog&)> close,
              DuringGame& during) {
     timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [&form, &game, close, &during] {
+    QObject::connect(&timer_, &QTimer::timeout, [&splash, &game, close, &during] {
       if (!game.isVisible()) return;
       if (!during.seen) {
         during.seen = true;
-        during.splashVisible = form.isVisible();
-        during.noticeVisible = form.Label1->isVisible();
-        during.timer1Active = form.Timer1->isActive();
-        during.timer2Active = form.Timer2->isActive();
-        during.alpha = form.alphaValue();
+        during.splashVisible = splash.isVisible();
+        during.noticeVisible = splash.closingNoticeLabel->isVisible();
+        during.splashTimerActive = splash.splashTimer->isActive();
+        during.blinkTimerActive = splash.blinkTimer->isActive();
+        during.alpha = splash.alphaValue();
         during.modal = game.isModal() || QApplication::activeModalWidget() != nullptr;
       }
       close(game);
@@ -131,43 +135,50 @@ class SplashRun : public ::testing::TestWithParam<CloseCase> {};
 // alpha value already 254, fades one unit at a time with a blinking notice, and the program's
 // loop ends with code 0 when the alpha value reaches 0, not before.
 TEST_P(SplashRun, GameThenFadeThenExitZero) {
-  TForm1 form;
-  GameWindow game;
-  form.setGameWindow(&game);
-  form.show();
+  SplashWindow splash;
+  StandInGameWindow game;
+  splash.setGameWindow(&game);
+  splash.show();
   DuringGame during;
-  GameCloser closer(form, game, GetParam().close, during);
+  GameCloser closer(splash, game, GetParam().close, during);
 
   // The splash's state right after its first tick, the one three seconds after the timer was
   // enabled; the tick runs inside the program's loop, as it does in the program.
   struct AfterTick {
     bool gameVisible = true, splashVisible = false, fadeStarted = false, noticeVisible = true;
-    bool timer1Active = false, timer2Active = false;
+    bool splashTimerActive = false, blinkTimerActive = false;
     int alpha = -1, timer1Interval = 0, timer2Interval = 0;
   } after;
-  // Watch the fade: the alpha after each Timer1 tick, the notice after each Timer2 tick (both
-  // connected after the form's own handlers, so they see the result).
+  // Watch the fade: the alpha after each splashTimer tick, the notice after each blinkTimer tick
+  // (both connected after the splash's own handlers, so they see the result).
   std::vector<int> alphas;
   std::vector<bool> notice;
-  QTimer::singleShot(0, &form, [&] {
-    form.Timer1Timer();
-    after = {game.isVisible(),         form.isVisible(),        form.fadeStarted(),
-             form.Label1->isVisible(), form.Timer1->isActive(), form.Timer2->isActive(),
-             form.alphaValue(),        form.Timer1->interval(), form.Timer2->interval()};
-    alphas.push_back(form.alphaValue());
-    QObject::connect(form.Timer1, &QTimer::timeout, [&] { alphas.push_back(form.alphaValue()); });
-    QObject::connect(form.Timer2, &QTimer::timeout,
-                     [&] { notice.push_back(form.Label1->isVisible()); });
+  QTimer::singleShot(0, &splash, [&] {
+    splash.OnSplashTimer();
+    after = {game.isVisible(),
+             splash.isVisible(),
+             splash.fadeStarted(),
+             splash.closingNoticeLabel->isVisible(),
+             splash.splashTimer->isActive(),
+             splash.blinkTimer->isActive(),
+             splash.alphaValue(),
+             splash.splashTimer->interval(),
+             splash.blinkTimer->interval()};
+    alphas.push_back(splash.alphaValue());
+    QObject::connect(splash.splashTimer, &QTimer::timeout,
+                     [&] { alphas.push_back(splash.alphaValue()); });
+    QObject::connect(splash.blinkTimer, &QTimer::timeout,
+                     [&] { notice.push_back(splash.closingNoticeLabel->isVisible()); });
   });
 
-  QTimer::singleShot(30000, &form, [] { QCoreApplication::exit(1); });  // a guard against a hang
+  QTimer::singleShot(30000, &splash, [] { QCoreApplication::exit(1); });  // a guard against a hang
   const int code = QApplication::exec();
 
   ASSERT_TRUE(during.seen) << "the game window was never shown";
   EXPECT_FALSE(during.splashVisible);
   EXPECT_FALSE(during.noticeVisible);
-  EXPECT_FALSE(during.timer1Active);
-  EXPECT_FALSE(during.timer2Active);
+  EXPECT_FALSE(during.splashTimerActive);
+  EXPECT_FALSE(during.blinkTimerActive);
   EXPECT_EQ(during.alpha, 255);
   // A normal window the splash waits for, not a modal dialog: the desktop lists it as a window
   // of its own.
@@ -179,17 +190,17 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   EXPECT_TRUE(after.fadeStarted);
   EXPECT_EQ(after.alpha, 254);
   EXPECT_FALSE(after.noticeVisible);
-  EXPECT_TRUE(after.timer1Active);
+  EXPECT_TRUE(after.splashTimerActive);
   EXPECT_EQ(after.timer1Interval, 5);
-  EXPECT_TRUE(after.timer2Active);
+  EXPECT_TRUE(after.blinkTimerActive);
   EXPECT_EQ(after.timer2Interval, 500);
 
   // The loop ended only at the end of the fade.
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(splash.alphaValue(), 0);
   EXPECT_EQ(game.shows, 1) << "the game window is shown once per run";
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.Timer2->isActive());
+  EXPECT_FALSE(splash.splashTimer->isActive());
+  EXPECT_FALSE(splash.blinkTimer->isActive());
   ASSERT_GE(alphas.size(), 2u);
   EXPECT_EQ(alphas.back(), 0);
   for (size_t i = 1; i < alphas.size(); ++i) {
@@ -219,31 +230,31 @@ INSTANTIATE_TEST_SUITE_P(
 // value by exactly one unit, and the program ends after exactly 255 decrements: the one in the
 // closing tick and 254 more, not one earlier, not one later.
 TEST(SplashWindow, OnTimeTicksEndTheFadeAfterExactly255DecrementsOfOne) {
-  TForm1 form;
-  GameWindow game;
-  form.setGameWindow(&game);
+  SplashWindow splash;
+  StandInGameWindow game;
+  splash.setGameWindow(&game);
   int terminations = 0;
-  form.setTerminate([&terminations] { ++terminations; });
+  splash.setTerminate([&terminations] { ++terminations; });
   std::int64_t now = 0;
-  form.setFadeClock([&now] { return now; });
+  splash.setFadeClock([&now] { return now; });
   DuringGame during;
   GameCloser closer(
-      form, game, [](QDialog& g) { g.reject(); }, during);
+      splash, game, [](QDialog& g) { g.reject(); }, during);
 
-  form.Timer1Timer();
-  ASSERT_EQ(form.alphaValue(), 254) << "the closing tick's decrement";
+  splash.OnSplashTimer();
+  ASSERT_EQ(splash.alphaValue(), 254) << "the closing tick's decrement";
   int decrements = 1;
-  while (form.alphaValue() > 0 && decrements < 1000) {
+  while (splash.alphaValue() > 0 && decrements < 1000) {
     ASSERT_EQ(terminations, 0) << "ended after " << decrements << " decrements";
-    const int before = form.alphaValue();
+    const int before = splash.alphaValue();
     now += SplashFade::kStepMs;
-    form.Timer1Timer();
-    ASSERT_EQ(before - form.alphaValue(), 1) << "decrement " << decrements + 1;
+    splash.OnSplashTimer();
+    ASSERT_EQ(before - splash.alphaValue(), 1) << "decrement " << decrements + 1;
     ++decrements;
   }
   EXPECT_EQ(decrements, 255);
   EXPECT_EQ(now, SplashFade::kNominalMs);
-  EXPECT_EQ(form.alphaValue(), 0);
+  EXPECT_EQ(splash.alphaValue(), 0);
   EXPECT_EQ(terminations, 1);
   EXPECT_EQ(game.shows, 1);
 }
@@ -251,27 +262,27 @@ TEST(SplashWindow, OnTimeTicksEndTheFadeAfterExactly255DecrementsOfOne) {
 // Late ticks (a clock far ahead) take the overdue steps, so the fade keeps its time; it still
 // ends at 0, once.
 TEST(SplashWindow, LateTicksCatchUpAndStillEndOnce) {
-  TForm1 form;
+  SplashWindow splash;
   int terminations = 0;
-  form.setTerminate([&terminations] { ++terminations; });
+  splash.setTerminate([&terminations] { ++terminations; });
   std::int64_t now = 0;
-  form.setFadeClock([&now] { return now; });
-  form.Timer1Timer();  // no game window: the fade starts at once
+  splash.setFadeClock([&now] { return now; });
+  splash.OnSplashTimer();  // no game window: the fade starts at once
   now = 50;
-  form.Timer1Timer();
-  EXPECT_EQ(form.alphaValue(), 244) << "ten steps due 50 ms in";
+  splash.OnSplashTimer();
+  EXPECT_EQ(splash.alphaValue(), 244) << "ten steps due 50 ms in";
   now = 100000;
-  form.Timer1Timer();
-  EXPECT_EQ(form.alphaValue(), 0);
+  splash.OnSplashTimer();
+  EXPECT_EQ(splash.alphaValue(), 0);
   EXPECT_EQ(terminations, 1);
 }
 
 // Without a compositing manager (here: the offscreen platform) the painted content itself fades
 // toward the window's background, so the player sees the fade anyway.
 TEST(SplashWindow, FadeIsPaintedWhereWindowOpacityIsNotShown) {
-  TForm1 form;
-  form.setTerminate([] {});
-  form.show();
+  SplashWindow splash;
+  splash.setTerminate([] {});
+  splash.show();
   // A pixel of the title in the picture.
   const QImage picture = QImage(kSplashPicture).convertToFormat(QImage::Format_RGB32);
   QPoint titlePixel(-1, -1);
@@ -279,27 +290,27 @@ TEST(SplashWindow, FadeIsPaintedWhereWindowOpacityIsNotShown) {
     if (picture.pixel(x, 140) == qRgb(255, 0, 128)) titlePixel = QPoint(x, 140);
   }
   ASSERT_GE(titlePixel.x(), 0);
-  EXPECT_EQ(form.grab().toImage().pixel(titlePixel), qRgb(255, 0, 128));
+  EXPECT_EQ(splash.grab().toImage().pixel(titlePixel), qRgb(255, 0, 128));
 
-  form.Timer1Timer();  // no game window: the fade starts at once
-  ASSERT_TRUE(form.fadesContent());
-  while (form.alphaValue() > 128) form.Timer1Timer();
-  const QColor background = form.palette().color(QPalette::Window);
-  const QColor faded = form.grab().toImage().pixelColor(titlePixel);
+  splash.OnSplashTimer();  // no game window: the fade starts at once
+  ASSERT_TRUE(splash.fadesContent());
+  while (splash.alphaValue() > 128) splash.OnSplashTimer();
+  const QColor background = splash.palette().color(QPalette::Window);
+  const QColor faded = splash.grab().toImage().pixelColor(titlePixel);
   // Half way between the deep pink and the background.
   EXPECT_NEAR(faded.green(), background.green() / 2, 8);
   EXPECT_NEAR(faded.blue(), (128 + background.blue()) / 2, 8);
 }
 
 TEST(SplashWindow, ClosingItEndsTheProgram) {
-  TForm1 form;
+  SplashWindow splash;
   int terminations = 0;
-  form.setTerminate([&terminations] { ++terminations; });
-  form.show();
-  form.Timer1->start();
-  form.close();
+  splash.setTerminate([&terminations] { ++terminations; });
+  splash.show();
+  splash.splashTimer->start();
+  splash.close();
   EXPECT_EQ(terminations, 1);
-  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(splash.splashTimer->isActive());
 }
 
 }  // namespace
