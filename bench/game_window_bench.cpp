@@ -37,20 +37,20 @@ void BM_SeriesPeriod(benchmark::State& state) {
   std::vector<double> measured;
   for (auto _ : state) {
     GameFiles files(folder.path().toStdString());
-    TForm2 form(files, random, [] { return Win1251("Замер"); });
-    GameParameters parameters = form.session().parameters();
+    GameWindow window(files, random, [] { return Win1251("Замер"); });
+    GameParameters parameters = window.session().parameters();
     parameters.seria = static_cast<std::uint8_t>(periods + 1);
     parameters.timeri = timeri;
-    form.SetParameters(parameters);
-    form.show();
-    form.N2Click();
+    window.SetParameters(parameters);
+    window.show();
+    window.NewGame();
 
     // The first series tick sets the interval; every later one comes timeri after the one before.
     QElapsedTimer clock;
     clock.start();
     std::vector<double> stamps;
     QEventLoop loop;
-    QObject::connect(form.Timer1, &QTimer::timeout, &loop, [&] {
+    QObject::connect(window.gameTimer, &QTimer::timeout, &loop, [&] {
       stamps.push_back(clock.nsecsElapsed() / 1e6);
       if (static_cast<int>(stamps.size()) > periods) loop.quit();
     });

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   ShowOnDisplayNow(splash);
   splash.PrepareClosingNotice();
 
-  // 4. The game window Form2, hidden until the splash runs it. Its FormCreate rebuilds the
+  // 4. The game window, hidden until the splash runs it. Its constructor rebuilds the
   //    settings file, makes sure the journal exists and reads the parameters. Both files live
   //    in the folder chosen here once: the program's own when they can be kept there, the
   //    player's data folder otherwise.
@@ -102,21 +102,22 @@ int main(int argc, char** argv) {
   // Journal lines that meet the journal held by another program wait there and are retried
   // from the event loop, through the closing fade.
   JournalRetry journalRetry(files.journal());
-  TForm2 form2(files, ProgramGenerator(), AskPlayerName);
-  splash.setGameWindow(&form2);
+  GameWindow gameWindow(files, ProgramGenerator(), AskPlayerName);
+  splash.setGameWindow(&gameWindow);
 
   // 5. The three seconds of the splash count from here.
   splash.splashTimer->start();
 
   // 6. The parameters dialog Form3 and the help window Form4, both hidden.
-  //    The help text names the game window's check button, so Form4 comes after Form2.
-  TForm3 form3(files, {[&form2] { return form2.session().parameters(); },
-                       [&form2](const GameParameters& applied) { form2.SetParameters(applied); }});
-  TForm4 form4(form2.Button1->text());
-  form2.setParametersDialog(&form3);
-  form2.setHelpWindow(&form4);
+  //    The help text names the check button, so Form4 comes after the game window.
+  TForm3 form3(
+      files, {[&gameWindow] { return gameWindow.session().parameters(); },
+              [&gameWindow](const GameParameters& applied) { gameWindow.SetParameters(applied); }});
+  TForm4 form4(gameWindow.checkAnswerButton->text());
+  gameWindow.setParametersDialog(&form3);
+  gameWindow.setHelpWindow(&form4);
   // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
-  form2.setResultsOpener(OpenResultsWindow);
+  gameWindow.setResultsOpener(OpenResultsWindow);
 
   // 7. The main loop; it runs the splash and ends when the splash's fade is over.
   return app.exec();

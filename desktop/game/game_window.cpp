@@ -54,8 +54,8 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
 
 }  // namespace
 
-TForm2::TForm2(GameFiles& files, RandomGenerator& random,
-               std::function<std::string()> askPlayerName, QWidget* parent)
+GameWindow::GameWindow(GameFiles& files, RandomGenerator& random,
+                       std::function<std::string()> askPlayerName, QWidget* parent)
     // The program's one window during play: a normal top-level window (a task bar entry, a
     // minimise button, no maximise button), not a dialog, although it is a QDialog for its
     // default button. It is shown with RunUntilClosed, never exec(), so it is not modal.
@@ -69,104 +69,104 @@ TForm2::TForm2(GameFiles& files, RandomGenerator& random,
                    [this](const std::string& line) { files_.AppendToJournal(line); }});
   CreateControls();
   CreateMenu();
-  FormCreate();
+  PrepareFromFiles();
   // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
   IgnoreEscape(*this);
 }
 
-TForm2::~TForm2() = default;
+GameWindow::~GameWindow() = default;
 
-void TForm2::CreateControls() {
+void GameWindow::CreateControls() {
   setFont(FormFont(11));
 
-  ClientArea = new QWidget(this);
+  clientArea = new QWidget(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(ClientArea);
+  layout->addWidget(clientArea);
   // The window keeps the size of its client area plus the menu bar; the player cannot resize it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  Label1 = new FieldCanvas(ClientArea);
-  Label1->setFixedSize(kFieldWidth, kFieldHeight);
+  fieldCanvas = new FieldCanvas(clientArea);
+  fieldCanvas->setFixedSize(kFieldWidth, kFieldHeight);
   // The field is a picture only: a screen reader says what it is, not what it shows now, which
   // would count the cubes for the player.
-  Label1->setAccessibleName(Caption(u8"Игровое поле"));
-  Label1->setAccessibleDescription(
+  fieldCanvas->setAccessibleName(Caption(u8"Игровое поле"));
+  fieldCanvas->setAccessibleDescription(
       Caption(u8"Кубики серий, которые нужно сосчитать; между играми приветствие или итог игры."));
 
-  Label2 = PlainLabel(ClientArea);
-  Label2->move(0, 8);
-  Label2->setFont(FormFont(19));
-  SetTextColour(Label2, QColor(0, 128, 0));
+  statusLabel = PlainLabel(clientArea);
+  statusLabel->move(0, 8);
+  statusLabel->setFont(FormFont(19));
+  SetTextColour(statusLabel, QColor(0, 128, 0));
 
-  Label3 = PlainLabel(ClientArea);
-  Label3->move(0, 64);
-  Label3->setFont(FormFont(19));
-  SetTextColour(Label3, QColor(255, 0, 0));
+  hintLabel = PlainLabel(clientArea);
+  hintLabel->move(0, 64);
+  hintLabel->setFont(FormFont(19));
+  SetTextColour(hintLabel, QColor(255, 0, 0));
 
-  Label4 = PlainLabel(ClientArea);
-  Label4->move(0, 120);
-  Label4->setFont(FormFont(19));
-  SetTextColour(Label4, QColor(0, 0, 255));
-  SetLabelText(Label4, Win1251("Сколько кубиков было на\r\nигровом поле?"));
+  questionLabel = PlainLabel(clientArea);
+  questionLabel->move(0, 120);
+  questionLabel->setFont(FormFont(19));
+  SetTextColour(questionLabel, QColor(0, 0, 255));
+  SetLabelText(questionLabel, Win1251("Сколько кубиков было на\r\nигровом поле?"));
 
-  Edit1 = new QLineEdit(ClientArea);
-  Edit1->setGeometry(0, 168, 233, 32);
-  Edit1->setFont(FormFont(19, true));
+  answerEdit = new QLineEdit(clientArea);
+  answerEdit->setGeometry(0, 168, 233, 32);
+  answerEdit->setFont(FormFont(19, true));
   // A screen reader names the answer's field by the question above it.
-  Label4->setBuddy(Edit1);
+  questionLabel->setBuddy(answerEdit);
 
-  Button1 = new QPushButton(Caption(u8"Проверить ответ"), ClientArea);
-  Button1->setGeometry(0, 200, 161, 25);
-  Button1->setFont(FormFont(16, true));
+  checkAnswerButton = new QPushButton(Caption(u8"Проверить ответ"), clientArea);
+  checkAnswerButton->setGeometry(0, 200, 161, 25);
+  checkAnswerButton->setFont(FormFont(16, true));
   // Enter anywhere in the window presses it while it is shown.
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  checkAnswerButton->setDefault(true);
+  connect(checkAnswerButton, &QPushButton::clicked, this, [this] { CheckAnswer(); });
 
-  setTabOrder(Edit1, Button1);
+  setTabOrder(answerEdit, checkAnswerButton);
 
-  Timer1 = new QTimer(this);
+  gameTimer = new QTimer(this);
   // Coarse timers may fire 5 % off; the series must keep their time.
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer1->setInterval(GameSession::kIdleInterval);
-  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  Timer1->start();
+  gameTimer->setTimerType(Qt::PreciseTimer);
+  gameTimer->setInterval(GameSession::kIdleInterval);
+  connect(gameTimer, &QTimer::timeout, this, [this] { OnGameTimer(); });
+  gameTimer->start();
 }
 
-void TForm2::CreateMenu() {
-  MainMenu1 = new QMenuBar(this);
-  layout()->setMenuBar(MainMenu1);
+void GameWindow::CreateMenu() {
+  mainMenu = new QMenuBar(this);
+  layout()->setMenuBar(mainMenu);
 
-  N1 = MainMenu1->addMenu(Caption(u8"Игра"));
-  N2 = N1->addAction(Caption(u8"Новая игра"));
-  N2->setShortcut(QKeySequence(Qt::Key_F2));
-  N4 = N1->addSeparator();
-  N5 = N1->addAction(Caption(u8"Параметры..."));
-  N5->setShortcut(QKeySequence(Qt::Key_F5));
-  N17 = N1->addAction(Caption(u8"Итоги..."));
-  N17->setShortcut(QKeySequence(Qt::Key_F3));
-  N11 = N1->addSeparator();
-  N14 = N1->addAction(Caption(u8"Выход"));
-  N14->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  gameMenu = mainMenu->addMenu(Caption(u8"Игра"));
+  newGameAction = gameMenu->addAction(Caption(u8"Новая игра"));
+  newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
+  separatorAfterNewGame = gameMenu->addSeparator();
+  parametersAction = gameMenu->addAction(Caption(u8"Параметры..."));
+  parametersAction->setShortcut(QKeySequence(Qt::Key_F5));
+  resultsAction = gameMenu->addAction(Caption(u8"Итоги..."));
+  resultsAction->setShortcut(QKeySequence(Qt::Key_F3));
+  separatorBeforeQuit = gameMenu->addSeparator();
+  quitAction = gameMenu->addAction(Caption(u8"Выход"));
+  quitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  N15 = MainMenu1->addMenu(Caption(u8"Справка"));
-  N16 = N15->addAction(Caption(u8"Вызов справки..."));
-  N16->setShortcut(QKeySequence(Qt::Key_F1));
+  helpMenu = mainMenu->addMenu(Caption(u8"Справка"));
+  helpAction = helpMenu->addAction(Caption(u8"Вызов справки..."));
+  helpAction->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The shortcuts belong to the window, so they work while its menus are closed.
-  for (QAction* action : {N2, N5, N17, N14, N16}) {
+  for (QAction* action : {newGameAction, parametersAction, resultsAction, quitAction, helpAction}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
-  connect(N2, &QAction::triggered, this, [this] { N2Click(); });
-  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
-  connect(N14, &QAction::triggered, this, [this] { N14Click(); });
-  connect(N16, &QAction::triggered, this, [this] { N16Click(); });
-  connect(N17, &QAction::triggered, this, [this] { N17Click(); });
+  connect(newGameAction, &QAction::triggered, this, [this] { NewGame(); });
+  connect(parametersAction, &QAction::triggered, this, [this] { OpenParameters(); });
+  connect(quitAction, &QAction::triggered, this, [this] { Quit(); });
+  connect(helpAction, &QAction::triggered, this, [this] { OpenHelp(); });
+  connect(resultsAction, &QAction::triggered, this, [this] { OpenResults(); });
 }
 
-void TForm2::FormCreate() {
+void GameWindow::PrepareFromFiles() {
   setWindowTitle(ApplicationTitleText());
   files_.settings().RebuildSettingsFile();
   files_.EnsureJournal();
@@ -177,28 +177,29 @@ void TForm2::FormCreate() {
   ShowInputPanel(false);
 }
 
-void TForm2::LayoutGameWindow() {
-  Label1->setGeometry(0, 0, kFieldWidth, kFieldHeight);
-  const int left = Label1->x() + Label1->width() + 4;
-  Label2->move(left, Label2->y());
-  Label3->move(left, Label3->y());
-  Label4->move(left, Label4->y());
-  Edit1->move(left, Edit1->y());
-  Button1->move(left + 36, Button1->y());
-  ClientArea->setFixedSize(MaxOf({250, Label1->width()}) + 300, MaxOf({120, Label1->height()}));
+void GameWindow::LayoutGameWindow() {
+  fieldCanvas->setGeometry(0, 0, kFieldWidth, kFieldHeight);
+  const int left = fieldCanvas->x() + fieldCanvas->width() + 4;
+  statusLabel->move(left, statusLabel->y());
+  hintLabel->move(left, hintLabel->y());
+  questionLabel->move(left, questionLabel->y());
+  answerEdit->move(left, answerEdit->y());
+  checkAnswerButton->move(left + 36, checkAnswerButton->y());
+  clientArea->setFixedSize(MaxOf({250, fieldCanvas->width()}) + 300,
+                           MaxOf({120, fieldCanvas->height()}));
   // The window takes its fixed size now, not only when it is first shown.
   layout()->activate();
 }
 
-void TForm2::setParametersDialog(QDialog* dialog) { parametersDialog_ = dialog; }
+void GameWindow::setParametersDialog(QDialog* dialog) { parametersDialog_ = dialog; }
 
-void TForm2::setHelpWindow(QDialog* dialog) { helpWindow_ = dialog; }
+void GameWindow::setHelpWindow(QDialog* dialog) { helpWindow_ = dialog; }
 
-void TForm2::SetParameters(const GameParameters& parameters) {
+void GameWindow::SetParameters(const GameParameters& parameters) {
   session_->SetParameters(parameters);
 }
 
-void TForm2::Timer1Timer() {
+void GameWindow::OnGameTimer() {
   // Nothing may leave a timer's slot by an exception (Qt cannot unwind through it). A service
   // the tick called (the name prompt, the journal) that failed is reported here; the session
   // has already enabled the timer again.
@@ -209,38 +210,38 @@ void TForm2::Timer1Timer() {
   }
 }
 
-void TForm2::N2Click() { session_->NewGame(); }
+void GameWindow::NewGame() { session_->NewGame(); }
 
-void TForm2::N5Click() { session_->OpenParameters(); }
+void GameWindow::OpenParameters() { session_->OpenParameters(); }
 
-void TForm2::N14Click() { close(); }
+void GameWindow::Quit() { close(); }
 
-void TForm2::N16Click() { session_->OpenHelp(); }
+void GameWindow::OpenHelp() { session_->OpenHelp(); }
 
-void TForm2::N17Click() { session_->OpenResults(); }
+void GameWindow::OpenResults() { session_->OpenResults(); }
 
-void TForm2::Button1Click() {
+void GameWindow::CheckAnswer() {
   // An answer the number reader rejects is reported in the error box here, in the handler of
   // the button's signal, before it could unwind through Qt. The game keeps waiting for the
   // answer with the text still in the edit.
   try {
-    session_->SubmitAnswer(ToWin1251(Edit1->text()));
+    session_->SubmitAnswer(ToWin1251(answerEdit->text()));
   } catch (const ConvertError& error) {
     ShowErrorBox(error.what());
   }
 }
 
-void TForm2::ShowInputPanel(bool show) {
-  Label4->setVisible(show);
-  Edit1->setVisible(show);
-  Button1->setVisible(show);
+void GameWindow::ShowInputPanel(bool show) {
+  questionLabel->setVisible(show);
+  answerEdit->setVisible(show);
+  checkAnswerButton->setVisible(show);
   if (show) {
-    Edit1->clear();
-    Edit1->setFocus();
+    answerEdit->clear();
+    answerEdit->setFocus();
   }
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void GameWindow::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     // The frame is the window manager's; it announces it once the window is managed (often
     // only after it is mapped), and the window is centred again with it.
@@ -254,7 +255,7 @@ void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
-void TForm2::CentreOnScreen() {
+void GameWindow::CentreOnScreen() {
   // Without a window manager (or before it has told us) there is no frame.
   const QMargins frame = windowHandle() != nullptr
                              ? WindowFrameExtents(*windowHandle()).value_or(QMargins())
@@ -266,60 +267,60 @@ void TForm2::CentreOnScreen() {
   FlushWindowSystem();
 }
 
-bool TForm2::IsShowing() const { return isVisible(); }
+bool GameWindow::IsShowing() const { return isVisible(); }
 
-void TForm2::SetTimerEnabled(bool enabled) {
+void GameWindow::SetTimerEnabled(bool enabled) {
   if (enabled) {
-    Timer1->start();
+    gameTimer->start();
   } else {
-    Timer1->stop();
+    gameTimer->stop();
   }
 }
 
-void TForm2::SetTimerInterval(int milliseconds) {
+void GameWindow::SetTimerInterval(int milliseconds) {
   // QTimer::setInterval restarts a running timer even with the same value, which would shift
   // every series by the time the tick took.
-  if (Timer1->interval() != milliseconds) Timer1->setInterval(milliseconds);
+  if (gameTimer->interval() != milliseconds) gameTimer->setInterval(milliseconds);
 }
 
-void TForm2::ClearField() { ::ClearField(*Label1); }
+void GameWindow::ClearField() { ::ClearField(*fieldCanvas); }
 
-void TForm2::DrawCube(int column, int row, const std::string& text) {
-  ::DrawCube(*Label1, column, row, text);
+void GameWindow::DrawCube(int column, int row, const std::string& text) {
+  ::DrawCube(*fieldCanvas, column, row, text);
 }
 
-void TForm2::DrawWelcomeScreen() { ::DrawWelcomeScreen(*Label1); }
+void GameWindow::DrawWelcomeScreen() { ::DrawWelcomeScreen(*fieldCanvas); }
 
-void TForm2::DrawVictoryScreen(const std::string& playerName, std::int32_t answer) {
-  ::DrawVictoryScreen(*Label1, playerName, answer);
+void GameWindow::DrawVictoryScreen(const std::string& playerName, std::int32_t answer) {
+  ::DrawVictoryScreen(*fieldCanvas, playerName, answer);
 }
 
-void TForm2::DrawDefeatScreen(const std::string& playerName, std::int32_t rightTotal,
-                              std::int32_t answer) {
-  ::DrawDefeatScreen(*Label1, playerName, rightTotal, answer);
+void GameWindow::DrawDefeatScreen(const std::string& playerName, std::int32_t rightTotal,
+                                  std::int32_t answer) {
+  ::DrawDefeatScreen(*fieldCanvas, playerName, rightTotal, answer);
 }
 
-void TForm2::SetStatusText(const std::string& text) {
+void GameWindow::SetStatusText(const std::string& text) {
   // The idle screens set the same texts every 100 ms; only a change goes to the label.
   if (text == statusText_) return;
   statusText_ = text;
-  SetLabelText(Label2, text);
+  SetLabelText(statusLabel, text);
 }
 
-void TForm2::SetHintText(const std::string& text) {
+void GameWindow::SetHintText(const std::string& text) {
   if (text == hintText_) return;
   hintText_ = text;
-  SetLabelText(Label3, text);
+  SetLabelText(hintLabel, text);
 }
 
-void TForm2::ShowParametersDialog() {
+void GameWindow::ShowParametersDialog() {
   if (parametersDialog_) parametersDialog_->exec();
 }
 
-void TForm2::ShowHelpWindow() {
+void GameWindow::ShowHelpWindow() {
   if (helpWindow_) helpWindow_->exec();
 }
 
-void TForm2::ShowResultsWindow() {
+void GameWindow::ShowResultsWindow() {
   if (openResults_) openResults_(this, files_.historyPath(), session_->playerName());
 }

@@ -1,4 +1,4 @@
-// The game window Form2: menu, field, status lines and the answer panel, driven by its timer.
+// The game window: menu, field, status lines and the answer panel, driven by its timer.
 #pragma once
 
 #include "core/game/game_parameters.h"
@@ -25,15 +25,15 @@ class QPushButton;
 class QTimer;
 class RandomGenerator;
 
-class TForm2 : public QDialog, private GameView {
+class GameWindow : public QDialog, private GameView {
   Q_OBJECT
 
  public:
   // files are the settings file and the journal, which outlive the window; askPlayerName is the
   // modal name prompt (empty text when cancelled). The window is laid out and stays hidden.
-  TForm2(GameFiles& files, RandomGenerator& random, std::function<std::string()> askPlayerName,
-         QWidget* parent = nullptr);
-  ~TForm2() override;
+  GameWindow(GameFiles& files, RandomGenerator& random, std::function<std::string()> askPlayerName,
+             QWidget* parent = nullptr);
+  ~GameWindow() override;
 
   // The dialogs that "Параметры..." and "Вызов справки..." show modally; not owned.
   void setParametersDialog(QDialog* dialog);
@@ -50,36 +50,36 @@ class TForm2 : public QDialog, private GameView {
   const GameSession& session() const { return *session_; }
 
   // Handlers, also reached through the menu, the button and the timer.
-  void Timer1Timer();
-  void N2Click();
-  void N5Click();
-  void N14Click();
-  void N16Click();
-  void N17Click();
+  void OnGameTimer();
+  void NewGame();
+  void OpenParameters();
+  void Quit();
+  void OpenHelp();
+  void OpenResults();
   // An answer that cannot be read as a number is reported in the error box; the game keeps
   // waiting for the answer.
-  void Button1Click();
+  void CheckAnswer();
   void ShowInputPanel(bool show) override;
 
-  // The window's controls under their form names.
-  QMenuBar* MainMenu1;
-  QMenu* N1;
-  QAction* N2;
-  QAction* N4;
-  QAction* N5;
-  QAction* N17;  // "Итоги..."
-  QAction* N11;
-  QAction* N14;
-  QMenu* N15;
-  QAction* N16;
-  QWidget* ClientArea;  // everything below the menu bar
-  FieldCanvas* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLineEdit* Edit1;
-  QPushButton* Button1;
-  QTimer* Timer1;
+  // The window's menus and controls.
+  QMenuBar* mainMenu;
+  QMenu* gameMenu;
+  QAction* newGameAction;
+  QAction* separatorAfterNewGame;
+  QAction* parametersAction;
+  QAction* resultsAction;
+  QAction* separatorBeforeQuit;
+  QAction* quitAction;
+  QMenu* helpMenu;
+  QAction* helpAction;
+  QWidget* clientArea;  // everything below the menu bar
+  FieldCanvas* fieldCanvas;
+  QLabel* statusLabel;
+  QLabel* hintLabel;
+  QLabel* questionLabel;
+  QLineEdit* answerEdit;
+  QPushButton* checkAnswerButton;
+  QTimer* gameTimer;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -90,7 +90,7 @@ class TForm2 : public QDialog, private GameView {
   void CentreOnScreen();
   void CreateControls();
   void CreateMenu();
-  void FormCreate();
+  void PrepareFromFiles();
   void LayoutGameWindow();
 
   // GameView
@@ -114,7 +114,7 @@ class TForm2 : public QDialog, private GameView {
   QPointer<QDialog> parametersDialog_;
   QPointer<QDialog> helpWindow_;
   ResultsOpener openResults_;
-  std::string statusText_, hintText_;  // what Label2 and Label3 show, to skip a repeat
+  std::string statusText_, hintText_;  // what statusLabel and hintLabel show, to skip a repeat
   std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
   std::optional<QMargins> centredFor_;  // the frame the window was last centred with
 };

@@ -134,7 +134,7 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
   SplashWindow splash;
   ExpectRussianNames("splash", Focusable(splash), 0);
 
-  TForm2 game(files_, random_, [] { return Win1251("Петя"); });
+  GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ExpectRussianNames("game", Focusable(game), 2);  // the answer's field and its button
 
   TForm3 parameters(files_, {[] { return GameParameters{}; }, [](const GameParameters&) {}});
@@ -161,8 +161,8 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
 
 // Read by name: the fields by the labels that ask for them, the answer's by its question.
 TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
-  TForm2 game(files_, random_, [] { return Win1251("Петя"); });
-  QAccessibleInterface* answer = QAccessible::queryAccessibleInterface(game.Edit1);
+  GameWindow game(files_, random_, [] { return Win1251("Петя"); });
+  QAccessibleInterface* answer = QAccessible::queryAccessibleInterface(game.answerEdit);
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->text(QAccessible::Name).simplified(), Q(u8"Сколько кубиков было на игровом поле?"));
 
@@ -171,7 +171,7 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
     QWidget* field;
     const char8_t* name;
   } fields[] = {
-      {parameters.Edit1, u8"Количество серий (показов с кубиками):"},
+      {parameters.answerEdit, u8"Количество серий (показов с кубиками):"},
       {parameters.Edit2, u8"Количество строк в каждой серии:"},
       {parameters.Edit3, u8"Задержка между сериями (в миллисекундах):"},
       {parameters.TrackBar1, u8"Сложность игры (зависит от количества кубиков в строке):"},
@@ -189,7 +189,7 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
 
 // The pictures that carry the game and the results say what they are and what they show.
 TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
-  TForm2 game(files_, random_, [] { return Win1251("Петя"); });
+  GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ResultsWindow results(files_.historyPath(), "");
   for (QWidget* picture : std::initializer_list<QWidget*>{
            game.closingNoticeLabel, results.GamesChart, results.VisitsChart}) {

@@ -62,7 +62,7 @@ class GameWindowTest : public ::testing::Test {
       script.insert(script.end(), draws.begin(), draws.end());
     }
     random_ = std::make_unique<ScriptedGenerator>(script);
-    form_ = std::make_unique<TForm2>(files_, *random_, [this] {
+    window_ = std::make_unique<GameWindow>(files_, *random_, [this] {
       ++prompts_;
       return name_;
     });
@@ -71,23 +71,23 @@ class GameWindowTest : public ::testing::Test {
   // Shown, named and at the welcome screen, with the planned parameters.
   void OpenAndWelcome(const std::vector<PlannedSeries>& plan = {{{0}, {}}}, int games = 1) {
     Open(plan, games);
-    form_->show();
-    form_->Timer1Timer();
-    form_->SetParameters(PlannedParameters(plan, kTimeri));
+    window_->show();
+    window_->OnGameTimer();
+    window_->SetParameters(PlannedParameters(plan, kTimeri));
   }
 
   void PlayUntilInput() {
-    form_->N2Click();
-    while (form_->session().state() == GameState::kSeries) form_->Timer1Timer();
+    window_->NewGame();
+    while (window_->session().state() == GameState::kSeries) window_->OnGameTimer();
   }
 
   void Answer(const char8_t* text) {
-    form_->Edit1->setText(Q(text));
-    form_->Button1Click();
+    window_->answerEdit->setText(Q(text));
+    window_->CheckAnswer();
   }
 
   void ReplayToTheEnd() {
-    while (form_->session().state() == GameState::kReplay) form_->Timer1Timer();
+    while (window_->session().state() == GameState::kReplay) window_->OnGameTimer();
   }
 
   std::vector<std::string> JournalLines() const {
@@ -103,12 +103,12 @@ class GameWindowTest : public ::testing::Test {
     return lines;
   }
 
-  QColor Pixel(int x, int y) const { return form_->Label1->PixelAt(x, y); }
+  QColor Pixel(int x, int y) const { return window_->fieldCanvas->PixelAt(x, y); }
 
   QTemporaryDir folder_;
   GameFiles files_{folder_.path().toStdString()};
   std::unique_ptr<ScriptedGenerator> random_;
-  std::unique_ptr<TForm2> form_;
+  std::unique_ptr<GameWindow> window_;
   std::string name_ = Win1251("Маша");
   int prompts_ = 0;
 };
@@ -124,48 +124,48 @@ const std::vector<PlannedSeries> kTwoCubes = {{{9}, {{2, 9}, {13, 9}}}};
 
 TEST_F(GameWindowTest, IsCreatedHiddenWithItsOpeningTextsItsFilesAndItsTimer) {
   Open();
-  EXPECT_FALSE(form_->isVisible());
-  EXPECT_EQ(form_->windowTitle(), Q(u8"Счетовик"));
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Нет имени игрока!"));
-  EXPECT_EQ(form_->Label3->text(), QString());
-  EXPECT_EQ(form_->Label4->text(), Q(u8"Сколько кубиков было на\nигровом поле?"));
-  EXPECT_EQ(form_->Button1->text(), Q(u8"Проверить ответ"));
-  EXPECT_TRUE(form_->Button1->isDefault());
-  EXPECT_TRUE(form_->Label4->isHidden());
-  EXPECT_TRUE(form_->Edit1->isHidden());
-  EXPECT_TRUE(form_->Button1->isHidden());
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(window_->windowTitle(), Q(u8"Счетовик"));
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Нет имени игрока!"));
+  EXPECT_EQ(window_->hintLabel->text(), QString());
+  EXPECT_EQ(window_->questionLabel->text(), Q(u8"Сколько кубиков было на\nигровом поле?"));
+  EXPECT_EQ(window_->checkAnswerButton->text(), Q(u8"Проверить ответ"));
+  EXPECT_TRUE(window_->checkAnswerButton->isDefault());
+  EXPECT_TRUE(window_->questionLabel->isHidden());
+  EXPECT_TRUE(window_->answerEdit->isHidden());
+  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
 
-  EXPECT_TRUE(form_->Timer1->isActive());
-  EXPECT_EQ(form_->Timer1->interval(), 100);
-  EXPECT_EQ(form_->Timer1->timerType(), Qt::PreciseTimer);
+  EXPECT_TRUE(window_->gameTimer->isActive());
+  EXPECT_EQ(window_->gameTimer->interval(), 100);
+  EXPECT_EQ(window_->gameTimer->timerType(), Qt::PreciseTimer);
 
   EXPECT_TRUE(QFile::exists(QString::fromStdString(files_.settings().SettingsPath())));
-  EXPECT_EQ(form_->session().parameters(), GameParameters{});
+  EXPECT_EQ(window_->session().parameters(), GameParameters{});
   EXPECT_EQ(files_.historyPath(), HistoryPath(folder_.path().toStdString()));
   EXPECT_EQ(QFile(QString::fromStdString(files_.historyPath())).size(), 0);
 
   // The timer runs from creation, but nothing happens before the window is shown.
-  form_->Timer1Timer();
+  window_->OnGameTimer();
   EXPECT_EQ(prompts_, 0);
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Нет имени игрока!"));
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Нет имени игрока!"));
 }
 
 TEST_F(GameWindowTest, LayoutGivesTheFieldAndTheControlsTheirPlaces) {
   Open();
-  EXPECT_EQ(form_->ClientArea->size(), QSize(860, 400));
-  EXPECT_GT(form_->MainMenu1->height(), 0);
-  EXPECT_EQ(form_->ClientArea->y(), form_->MainMenu1->height()) << "client area under the menu";
-  EXPECT_EQ(form_->size(), QSize(860, 400 + form_->MainMenu1->height()));
-  EXPECT_EQ(form_->minimumSize(), form_->maximumSize()) << "fixed size";
-  EXPECT_EQ(form_->Label1->geometry(), QRect(0, 0, 560, 400));
-  EXPECT_EQ(form_->Label2->pos(), QPoint(564, 8));
-  EXPECT_EQ(form_->Label3->pos(), QPoint(564, 64));
-  EXPECT_EQ(form_->Label4->pos(), QPoint(564, 120));
-  EXPECT_EQ(form_->Edit1->geometry(), QRect(564, 168, 233, 32));
-  EXPECT_EQ(form_->Button1->geometry(), QRect(600, 200, 161, 25));
-  EXPECT_EQ(form_->Label2->font().pixelSize(), 19);
-  EXPECT_TRUE(form_->Edit1->font().bold());
-  EXPECT_EQ(form_->Button1->font().pixelSize(), 16);
+  EXPECT_EQ(window_->clientArea->size(), QSize(860, 400));
+  EXPECT_GT(window_->mainMenu->height(), 0);
+  EXPECT_EQ(window_->clientArea->y(), window_->mainMenu->height()) << "client area under the menu";
+  EXPECT_EQ(window_->size(), QSize(860, 400 + window_->mainMenu->height()));
+  EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "fixed size";
+  EXPECT_EQ(window_->fieldCanvas->geometry(), QRect(0, 0, 560, 400));
+  EXPECT_EQ(window_->statusLabel->pos(), QPoint(564, 8));
+  EXPECT_EQ(window_->hintLabel->pos(), QPoint(564, 64));
+  EXPECT_EQ(window_->questionLabel->pos(), QPoint(564, 120));
+  EXPECT_EQ(window_->answerEdit->geometry(), QRect(564, 168, 233, 32));
+  EXPECT_EQ(window_->checkAnswerButton->geometry(), QRect(600, 200, 161, 25));
+  EXPECT_EQ(window_->statusLabel->font().pixelSize(), 19);
+  EXPECT_TRUE(window_->answerEdit->font().bold());
+  EXPECT_EQ(window_->checkAnswerButton->font().pixelSize(), 16);
 }
 
 // The program's one window during play is a normal top-level window, not a dialog: a task bar
@@ -173,38 +173,40 @@ TEST_F(GameWindowTest, LayoutGivesTheFieldAndTheControlsTheirPlaces) {
 // (here without a window manager, so without a frame).
 TEST_F(GameWindowTest, IsANormalWindowWithAMinimiseButtonCentredOnTheScreen) {
   Open();
-  EXPECT_EQ(form_->windowType(), Qt::Window);
-  const Qt::WindowFlags flags = form_->windowFlags();
+  EXPECT_EQ(window_->windowType(), Qt::Window);
+  const Qt::WindowFlags flags = window_->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-  form_->show();
-  EXPECT_FALSE(form_->isModal());
-  EXPECT_EQ(form_->windowModality(), Qt::NonModal);
-  const QRect screen = form_->screen()->geometry();
-  EXPECT_LE(std::abs(form_->frameGeometry().center().x() - screen.center().x()), 1);
-  EXPECT_LE(std::abs(form_->frameGeometry().center().y() - screen.center().y()), 1);
+  window_->show();
+  EXPECT_FALSE(window_->isModal());
+  EXPECT_EQ(window_->windowModality(), Qt::NonModal);
+  const QRect screen = window_->screen()->geometry();
+  EXPECT_LE(std::abs(window_->frameGeometry().center().x() - screen.center().x()), 1);
+  EXPECT_LE(std::abs(window_->frameGeometry().center().y() - screen.center().y()), 1);
 }
 
 TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
   Open();
-  ASSERT_EQ(form_->MainMenu1->actions().size(), 2);
-  EXPECT_EQ(form_->N1->title(), Q(u8"Игра"));
-  EXPECT_EQ(form_->N15->title(), Q(u8"Справка"));
-  EXPECT_EQ(form_->N1->actions(),
-            (QList<QAction*>{form_->N2, form_->N4, form_->N5, form_->N17, form_->N11, form_->N14}));
-  EXPECT_TRUE(form_->N4->isSeparator());
-  EXPECT_TRUE(form_->N11->isSeparator());
-  EXPECT_EQ(form_->N15->actions(), QList<QAction*>{form_->N16});
+  ASSERT_EQ(window_->mainMenu->actions().size(), 2);
+  EXPECT_EQ(window_->gameMenu->title(), Q(u8"Игра"));
+  EXPECT_EQ(window_->helpMenu->title(), Q(u8"Справка"));
+  EXPECT_EQ(window_->gameMenu->actions(),
+            (QList<QAction*>{window_->newGameAction, window_->separatorAfterNewGame,
+                             window_->parametersAction, window_->resultsAction,
+                             window_->separatorBeforeQuit, window_->quitAction}));
+  EXPECT_TRUE(window_->separatorAfterNewGame->isSeparator());
+  EXPECT_TRUE(window_->separatorBeforeQuit->isSeparator());
+  EXPECT_EQ(window_->helpMenu->actions(), QList<QAction*>{window_->helpAction});
   const struct {
     QAction* item;
     const char8_t* caption;
     QKeySequence shortcut;
-  } items[] = {{form_->N2, u8"Новая игра", QKeySequence(Qt::Key_F2)},
-               {form_->N5, u8"Параметры...", QKeySequence(Qt::Key_F5)},
-               {form_->N17, u8"Итоги...", QKeySequence(Qt::Key_F3)},
-               {form_->N14, u8"Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
-               {form_->N16, u8"Вызов справки...", QKeySequence(Qt::Key_F1)}};
+  } items[] = {{window_->newGameAction, u8"Новая игра", QKeySequence(Qt::Key_F2)},
+               {window_->parametersAction, u8"Параметры...", QKeySequence(Qt::Key_F5)},
+               {window_->resultsAction, u8"Итоги...", QKeySequence(Qt::Key_F3)},
+               {window_->quitAction, u8"Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
+               {window_->helpAction, u8"Вызов справки...", QKeySequence(Qt::Key_F1)}};
   for (const auto& item : items) {
     EXPECT_EQ(item.item->text(), Q(item.caption));
     EXPECT_EQ(item.item->shortcut(), item.shortcut) << Q(item.caption).toStdString();
@@ -213,9 +215,9 @@ TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
 
 TEST_F(GameWindowTest, FirstTickAsksTheNameOnceJournalsTheArrivalAndWelcomes) {
   Open();
-  form_->show();
-  form_->Timer1Timer();
-  form_->Timer1Timer();
+  window_->show();
+  window_->OnGameTimer();
+  window_->OnGameTimer();
   EXPECT_EQ(prompts_, 1);
   const auto lines = JournalLines();
   ASSERT_EQ(lines.size(), 1u);
@@ -223,39 +225,39 @@ TEST_F(GameWindowTest, FirstTickAsksTheNameOnceJournalsTheArrivalAndWelcomes) {
   EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix);
   EXPECT_EQ(lines[0].size(), prefix.size() + std::string("dd.mm.yyyy hh:nn:ss").size());
 
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nВыберите действие!"));
-  EXPECT_EQ(form_->Label3->text(), Q(u8"F2 - новая игра\nF5 - параметры игры"));
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
+  EXPECT_EQ(window_->hintLabel->text(), Q(u8"F2 - новая игра\nF5 - параметры игры"));
   EXPECT_EQ(Pixel(110, 170), kLime) << "the title's box";
   EXPECT_EQ(Pixel(109, 170), kWhite);
-  EXPECT_EQ(form_->Timer1->interval(), 100);
-  EXPECT_TRUE(form_->Timer1->isActive());
+  EXPECT_EQ(window_->gameTimer->interval(), 100);
+  EXPECT_TRUE(window_->gameTimer->isActive());
 }
 
 TEST_F(GameWindowTest, SeriesAreShownOnePerTickThenTheInputPanelOpensEmptyWithTheFocus) {
   OpenAndWelcome({{{9}, {{2, 9}, {13, 9}}}, {{0}, {}}});
-  Activate(form_.get());
-  form_->Edit1->setText(QStringLiteral("12"));
-  form_->N2Click();
+  Activate(window_.get());
+  window_->answerEdit->setText(QStringLiteral("12"));
+  window_->NewGame();
 
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->Timer1->interval(), kTimeri);
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
+  window_->OnGameTimer();
+  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
   EXPECT_EQ(Pixel(540, 380), kFuchsia) << "the cube in column 13, row 9";
   EXPECT_EQ(Pixel(520, 380), kBlue);
   EXPECT_EQ(Pixel(110, 170), kWhite) << "the welcome screen was cleared";
 
-  form_->Timer1Timer();  // the second series has no cube
+  window_->OnGameTimer();  // the second series has no cube
   EXPECT_EQ(Pixel(540, 380), kWhite);
-  EXPECT_TRUE(form_->Button1->isHidden());
+  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
 
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->session().state(), GameState::kInput);
-  EXPECT_TRUE(form_->Label4->isVisible());
-  EXPECT_TRUE(form_->Edit1->isVisible());
-  EXPECT_TRUE(form_->Button1->isVisible());
-  EXPECT_EQ(form_->Edit1->text(), QString());
-  EXPECT_TRUE(form_->Edit1->hasFocus());
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
+  window_->OnGameTimer();
+  EXPECT_EQ(window_->session().state(), GameState::kInput);
+  EXPECT_TRUE(window_->questionLabel->isVisible());
+  EXPECT_TRUE(window_->answerEdit->isVisible());
+  EXPECT_TRUE(window_->checkAnswerButton->isVisible());
+  EXPECT_EQ(window_->answerEdit->text(), QString());
+  EXPECT_TRUE(window_->answerEdit->hasFocus());
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
 }
 
 // A name and an answer that look like markup are shown as typed: Qt would underline "<u>",
@@ -264,19 +266,19 @@ TEST_F(GameWindowTest, NamesAndAnswersThatLookLikeMarkupAreShownAsTyped) {
   for (const char8_t* name : {u8"<u>abc</u><br>zz", u8"<img src=\"/etc/hostname\">"}) {
     name_ = Win1251(reinterpret_cast<const char*>(name));
     OpenAndWelcome(kTwoCubes);
-    for (const QLabel* label : {form_->Label2, form_->Label3, form_->Label4}) {
+    for (const QLabel* label : {window_->statusLabel, window_->hintLabel, window_->questionLabel}) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
-    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВыберите действие!"));
+    EXPECT_EQ(window_->statusLabel->text(), Q(name) + Q(u8"!\nВыберите действие!"));
     // The label takes the width of the name as typed, tags and all.
-    EXPECT_GE(form_->Label2->width(),
-              form_->Label2->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
+    EXPECT_GE(window_->statusLabel->width(),
+              window_->statusLabel->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
 
     PlayUntilInput();
     Answer(u8"<b>3</b>");
-    EXPECT_EQ(form_->session().playerAnswer(), 3);
+    EXPECT_EQ(window_->session().playerAnswer(), 3);
     ReplayToTheEnd();
-    EXPECT_EQ(form_->Label2->text(), Q(name) + Q(u8"!\nВы проиграли!"));
+    EXPECT_EQ(window_->statusLabel->text(), Q(name) + Q(u8"!\nВы проиграли!"));
   }
 }
 
@@ -298,9 +300,9 @@ class PaintCounter : public QObject {
 TEST_F(GameWindowTest, IdleTicksRepaintNothing) {
   OpenAndWelcome(kTwoCubes);
   QApplication::processEvents();
-  PaintCounter field(form_->Label1), status(form_->Label2), hint(form_->Label3);
+  PaintCounter field(window_->fieldCanvas), status(window_->statusLabel), hint(window_->hintLabel);
   for (int i = 0; i < 3; ++i) {
-    form_->Timer1Timer();
+    window_->OnGameTimer();
     QApplication::processEvents();
   }
   EXPECT_EQ(field.paints, 0);
@@ -317,7 +319,7 @@ TEST_F(GameWindowTest, IdleTicksRepaintNothing) {
   EXPECT_GT(status.paints, 0);
   const int fieldPaints = field.paints, statusPaints = status.paints;
   for (int i = 0; i < 3; ++i) {
-    form_->Timer1Timer();
+    window_->OnGameTimer();
     QApplication::processEvents();
   }
   EXPECT_EQ(field.paints, fieldPaints) << "the defeat screen redrawn unchanged";
@@ -339,27 +341,27 @@ TEST_P(GameWindowResultTest, ReplayEndsInTheResultScreenItsStatusAndItsJournalLi
   OpenAndWelcome(kTwoCubes);
   PlayUntilInput();
   Answer(result.answer);
-  EXPECT_TRUE(form_->Button1->isHidden());
+  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
 
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->session().cubeCounter(), 2);
-  EXPECT_EQ(form_->Label2->text(),
-            Q(u8"Маша!\nВаш ответ: ") + QString::number(form_->session().playerAnswer()) + "!");
-  EXPECT_EQ(form_->Timer1->interval(), kTimeri);
+  window_->OnGameTimer();
+  EXPECT_EQ(window_->session().cubeCounter(), 2);
+  EXPECT_EQ(window_->statusLabel->text(),
+            Q(u8"Маша!\nВаш ответ: ") + QString::number(window_->session().playerAnswer()) + "!");
+  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
 
-  form_->Timer1Timer();
+  window_->OnGameTimer();
   const QColor box = result.victory ? kLime : kRed;
-  EXPECT_EQ(form_->session().state(), result.victory ? GameState::kVictory : GameState::kDefeat);
-  EXPECT_EQ(form_->Label2->text(), Q(result.status));
+  EXPECT_EQ(window_->session().state(), result.victory ? GameState::kVictory : GameState::kDefeat);
+  EXPECT_EQ(window_->statusLabel->text(), Q(result.status));
   EXPECT_EQ(Pixel(5, 0), box);
   EXPECT_EQ(Pixel(5, 35), box);
   EXPECT_EQ(Pixel(540, 380), kWhite) << "the last series was cleared";
-  EXPECT_EQ(form_->Timer1->interval(), 100);
+  EXPECT_EQ(window_->gameTimer->interval(), 100);
   EXPECT_EQ(JournalLines().back(), result.journalLine);
 
   // The result stays on show; it is journalled once.
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->Label2->text(), Q(result.status));
+  window_->OnGameTimer();
+  EXPECT_EQ(window_->statusLabel->text(), Q(result.status));
   EXPECT_EQ(Pixel(5, 0), box);
   EXPECT_EQ(JournalLines().size(), 2u);
 }
@@ -380,7 +382,7 @@ TEST_F(GameWindowTest, EmptyAnswerWinsAGameWithoutCubes) {
   PlayUntilInput();
   Answer(u8"");
   ReplayToTheEnd();
-  EXPECT_EQ(form_->session().state(), GameState::kVictory);
+  EXPECT_EQ(window_->session().state(), GameState::kVictory);
   EXPECT_EQ(JournalLines().back(), "   Победа! Всего \"0\"");
 }
 
@@ -394,24 +396,25 @@ TEST_F(GameWindowTest, RejectedAnswerLeavesThePanelWaitingAndTheNextAnswerIsJudg
   // The second game ends in a text that the parser rejects; the totals of the first game must
   // not be judged in its place.
   PlayUntilInput();
-  form_->Edit1->setText(QStringLiteral("-x"));
+  window_->answerEdit->setText(QStringLiteral("-x"));
   {
     // The handler itself shows the error box; nothing leaves it toward Qt.
     MessageBoxWatch boxes;
-    EXPECT_NO_THROW(form_->Button1Click());
+    EXPECT_NO_THROW(window_->CheckAnswer());
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text, QStringLiteral("'-' is not a valid integer value."));
     EXPECT_EQ(boxes.seen[0].title, Q(u8"Счетовик"));
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.seen[0].format, Qt::PlainText);
   }
-  EXPECT_EQ(form_->Edit1->text(), QStringLiteral("-x")) << "the rejected text stays for mending";
-  EXPECT_EQ(form_->session().state(), GameState::kInput);
-  EXPECT_TRUE(form_->Edit1->isVisible());
-  EXPECT_TRUE(form_->Button1->isVisible());
-  form_->Timer1Timer();
-  form_->Timer1Timer();
-  EXPECT_EQ(form_->session().state(), GameState::kInput);
+  EXPECT_EQ(window_->answerEdit->text(), QStringLiteral("-x"))
+      << "the rejected text stays for mending";
+  EXPECT_EQ(window_->session().state(), GameState::kInput);
+  EXPECT_TRUE(window_->answerEdit->isVisible());
+  EXPECT_TRUE(window_->checkAnswerButton->isVisible());
+  window_->OnGameTimer();
+  window_->OnGameTimer();
+  EXPECT_EQ(window_->session().state(), GameState::kInput);
   EXPECT_EQ(JournalLines().size(), 2u);
 
   Answer(u8"3");
@@ -431,38 +434,38 @@ class GameWindowCommandTest : public GameWindowTest,
 TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesInterval) {
   OpenAndWelcome(kTwoCubes);
   SelfClosingDialog parameters, help;
-  form_->setParametersDialog(&parameters);
-  form_->setHelpWindow(&help);
+  window_->setParametersDialog(&parameters);
+  window_->setHelpWindow(&help);
   // The results window is made by whoever opens it, told the journal and the player.
   int resultsShown = 0;
-  form_->setResultsOpener(
+  window_->setResultsOpener(
       [&](QWidget* parent, const std::string& journalPath, const std::string& playerName) {
         ++resultsShown;
-        EXPECT_EQ(parent, form_.get());
+        EXPECT_EQ(parent, window_.get());
         EXPECT_EQ(journalPath, files_.historyPath());
         EXPECT_EQ(playerName, Win1251("Маша"));
-        EXPECT_EQ(form_->session().state(), GameState::kWelcome) << "abandoned before it opens";
-        EXPECT_TRUE(form_->Timer1->isActive()) << "the game's timer ticks behind it";
+        EXPECT_EQ(window_->session().state(), GameState::kWelcome) << "abandoned before it opens";
+        EXPECT_TRUE(window_->gameTimer->isActive()) << "the game's timer ticks behind it";
       });
-  Activate(form_.get());
-  QTest::keyClick(form_.get(), Qt::Key_F2);
-  form_->Timer1Timer();
+  Activate(window_.get());
+  QTest::keyClick(window_.get(), Qt::Key_F2);
+  window_->OnGameTimer();
   ASSERT_EQ(Pixel(540, 380), kFuchsia);
 
-  QTest::keyClick(form_.get(), GetParam().key);
+  QTest::keyClick(window_.get(), GetParam().key);
   EXPECT_EQ(parameters.shown, GetParam().key == Qt::Key_F5 ? 1 : 0);
   EXPECT_EQ(help.shown, GetParam().key == Qt::Key_F1 ? 1 : 0);
   EXPECT_EQ(resultsShown, GetParam().key == Qt::Key_F3 ? 1 : 0);
-  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
-  EXPECT_TRUE(form_->Button1->isHidden());
+  EXPECT_EQ(window_->session().state(), GameState::kWelcome);
+  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
   EXPECT_EQ(Pixel(540, 380), GetParam().clearsTheField ? kWhite : kFuchsia);
-  EXPECT_EQ(form_->Timer1->interval(), kTimeri) << "no command changes the interval";
+  EXPECT_EQ(window_->gameTimer->interval(), kTimeri) << "no command changes the interval";
 
-  form_->Timer1Timer();
+  window_->OnGameTimer();
   EXPECT_EQ(Pixel(110, 170), kLime);
-  EXPECT_EQ(form_->Label2->text(), Q(u8"Маша!\nВыберите действие!"));
-  EXPECT_EQ(form_->Timer1->interval(), kTimeri);
-  EXPECT_TRUE(form_->Timer1->isActive());
+  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
+  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
+  EXPECT_TRUE(window_->gameTimer->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, GameWindowCommandTest,
@@ -473,30 +476,30 @@ INSTANTIATE_TEST_SUITE_P(Commands, GameWindowCommandTest,
 
 TEST_F(GameWindowTest, CommandsWithoutTheirDialogsStillAbandonTheGame) {
   OpenAndWelcome(kTwoCubes, 2);
-  form_->N2Click();
-  form_->N16Click();
-  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
-  form_->N2Click();
-  form_->N17Click();
-  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
-  form_->N5Click();
-  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
+  window_->NewGame();
+  window_->OpenHelp();
+  EXPECT_EQ(window_->session().state(), GameState::kWelcome);
+  window_->NewGame();
+  window_->OpenResults();
+  EXPECT_EQ(window_->session().state(), GameState::kWelcome);
+  window_->OpenParameters();
+  EXPECT_EQ(window_->session().state(), GameState::kWelcome);
 }
 
 TEST_F(GameWindowTest, SettingTheSameIntervalDoesNotRestartTheTimer) {
   OpenAndWelcome({{{9}, {}}, {{9}, {}}, {{9}, {}}});
-  form_->N2Click();
-  form_->Timer1Timer();
-  ASSERT_EQ(form_->Timer1->interval(), kTimeri);
+  window_->NewGame();
+  window_->OnGameTimer();
+  ASSERT_EQ(window_->gameTimer->interval(), kTimeri);
   // Wait until the timer has visibly run down a little; a restart would wind it up again.
-  int before = form_->Timer1->remainingTime();
+  int before = window_->gameTimer->remainingTime();
   while (before > kTimeri - 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    before = form_->Timer1->remainingTime();
+    before = window_->gameTimer->remainingTime();
   }
-  form_->Timer1Timer();
-  EXPECT_LE(form_->Timer1->remainingTime(), before);
-  EXPECT_EQ(form_->session().currentSeria(), 2);
+  window_->OnGameTimer();
+  EXPECT_LE(window_->gameTimer->remainingTime(), before);
+  EXPECT_EQ(window_->session().currentSeria(), 2);
 }
 
 TEST_F(GameWindowTest, NewGameFromTheResultStartsAFreshGameWithThePanelHidden) {
@@ -504,56 +507,56 @@ TEST_F(GameWindowTest, NewGameFromTheResultStartsAFreshGameWithThePanelHidden) {
   PlayUntilInput();
   Answer(u8"5");
   ReplayToTheEnd();
-  ASSERT_EQ(form_->session().state(), GameState::kDefeat);
+  ASSERT_EQ(window_->session().state(), GameState::kDefeat);
 
-  Activate(form_.get());
-  QTest::keyClick(form_.get(), Qt::Key_F2);
-  EXPECT_EQ(form_->session().state(), GameState::kSeries);
-  EXPECT_EQ(form_->session().currentSeria(), 0);
-  form_->Timer1Timer();
+  Activate(window_.get());
+  QTest::keyClick(window_.get(), Qt::Key_F2);
+  EXPECT_EQ(window_->session().state(), GameState::kSeries);
+  EXPECT_EQ(window_->session().currentSeria(), 0);
+  window_->OnGameTimer();
   EXPECT_EQ(Pixel(540, 380), kFuchsia);
   EXPECT_EQ(Pixel(5, 0), kWhite) << "the defeat screen is gone";
 
   // And from the waiting panel.
-  while (form_->session().state() == GameState::kSeries) form_->Timer1Timer();
-  ASSERT_TRUE(form_->Button1->isVisible());
-  QTest::keyClick(form_.get(), Qt::Key_F2);
-  EXPECT_TRUE(form_->Button1->isHidden());
+  while (window_->session().state() == GameState::kSeries) window_->OnGameTimer();
+  ASSERT_TRUE(window_->checkAnswerButton->isVisible());
+  QTest::keyClick(window_.get(), Qt::Key_F2);
+  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
   EXPECT_EQ(random_->remaining(), 0u) << "every game generated its own field";
 }
 
 TEST_F(GameWindowTest, EnterPressesTheButtonOnlyWhileTheInputPanelIsShown) {
   OpenAndWelcome(kTwoCubes);
-  Activate(form_.get());
-  QTest::keyClick(form_.get(), Qt::Key_Return);
-  EXPECT_EQ(form_->session().state(), GameState::kWelcome);
+  Activate(window_.get());
+  QTest::keyClick(window_.get(), Qt::Key_Return);
+  EXPECT_EQ(window_->session().state(), GameState::kWelcome);
 
   PlayUntilInput();
-  QTest::keyClicks(form_->Edit1, QStringLiteral("2"));
-  QTest::keyClick(form_->Edit1, Qt::Key_Return);
-  EXPECT_EQ(form_->session().state(), GameState::kReplay);
-  EXPECT_EQ(form_->session().playerAnswer(), 2);
+  QTest::keyClicks(window_->answerEdit, QStringLiteral("2"));
+  QTest::keyClick(window_->answerEdit, Qt::Key_Return);
+  EXPECT_EQ(window_->session().state(), GameState::kReplay);
+  EXPECT_EQ(window_->session().playerAnswer(), 2);
 }
 
 TEST_F(GameWindowTest, EscLeavesTheWindowOpenAndAltF4EndsItsModalShowing) {
   Open();
   bool visibleAfterEsc = false;
-  QTimer::singleShot(0, form_.get(), [&] {
-    Activate(form_.get());
-    QTest::keyClick(form_.get(), Qt::Key_Escape);
-    visibleAfterEsc = form_->isVisible();
-    QTest::keyClick(form_.get(), Qt::Key_F4, Qt::AltModifier);
+  QTimer::singleShot(0, window_.get(), [&] {
+    Activate(window_.get());
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    visibleAfterEsc = window_->isVisible();
+    QTest::keyClick(window_.get(), Qt::Key_F4, Qt::AltModifier);
   });
-  EXPECT_EQ(form_->exec(), QDialog::Rejected);
+  EXPECT_EQ(window_->exec(), QDialog::Rejected);
   EXPECT_TRUE(visibleAfterEsc);
-  EXPECT_FALSE(form_->isVisible());
+  EXPECT_FALSE(window_->isVisible());
 }
 
 TEST_F(GameWindowTest, ExitCommandClosesTheWindow) {
   Open();
-  QTimer::singleShot(0, form_.get(), [&] { form_->N14Click(); });
-  form_->exec();
-  EXPECT_FALSE(form_->isVisible());
+  QTimer::singleShot(0, window_.get(), [&] { window_->Quit(); });
+  window_->exec();
+  EXPECT_FALSE(window_->isVisible());
 }
 
 }  // namespace

@@ -47,38 +47,38 @@ class LongRun {
   // The window over folder, shown and past its first tick (name asked, arrival journalled),
   // playing at the shortest delay.
   explicit LongRun(const std::string& folder)
-      : files_(folder), form_(files_, random_, [] { return Win1251("Долгий"); }) {
-    form_.show();
+      : files_(folder), window_(files_, random_, [] { return Win1251("Долгий"); }) {
+    window_.show();
     Tick();
-    if (form_.session().state() != GameState::kWelcome) throw std::runtime_error("no welcome");
-    GameParameters parameters = form_.session().parameters();
+    if (window_.session().state() != GameState::kWelcome) throw std::runtime_error("no welcome");
+    GameParameters parameters = window_.session().parameters();
     parameters.timeri = kTimeri;
-    form_.SetParameters(parameters);
+    window_.SetParameters(parameters);
   }
 
-  TForm2& form() { return form_; }
+  GameWindow& window() { return window_; }
   const GameFiles& files() const { return files_; }
 
   // One whole game: "Новая игра", the series tick by tick, the answer typed and checked, the
   // replay to its result. rightAnswer chooses between the true total and a wrong one.
   PlayedGame Play(bool rightAnswer) {
     PlayedGame game;
-    form_.N2Click();
+    window_.NewGame();
     Settle();
     Tick();
-    game.seriesInterval = form_.Timer1->interval();
+    game.seriesInterval = window_.gameTimer->interval();
     TickWhile(GameState::kSeries);
-    if (form_.session().state() != GameState::kInput) throw std::runtime_error("no input panel");
+    if (window_.session().state() != GameState::kInput) throw std::runtime_error("no input panel");
 
     game.rightTotal = CountCubes();
     game.answer = rightAnswer ? game.rightTotal : game.rightTotal + 1 + played_ % 3;
-    form_.Edit1->setText(QString::number(game.answer));
-    form_.Button1Click();
+    window_.answerEdit->setText(QString::number(game.answer));
+    window_.CheckAnswer();
     Settle();
     TickWhile(GameState::kReplay);
 
-    game.victory = form_.session().state() == GameState::kVictory;
-    if (!game.victory && form_.session().state() != GameState::kDefeat) {
+    game.victory = window_.session().state() == GameState::kVictory;
+    if (!game.victory && window_.session().state() != GameState::kDefeat) {
       throw std::runtime_error("the replay ended in no result");
     }
     game.journalLine =
@@ -94,13 +94,13 @@ class LongRun {
   static void Settle() { QCoreApplication::processEvents(); }
 
   void Tick() {
-    form_.Timer1Timer();
+    window_.OnGameTimer();
     Settle();
   }
 
   void TickWhile(GameState state) {
     // Twenty series and their replay take far fewer ticks; more means the game is stuck.
-    for (int ticks = 0; form_.session().state() == state; ++ticks) {
+    for (int ticks = 0; window_.session().state() == state; ++ticks) {
       if (ticks > 1000) throw std::runtime_error("the game does not move on");
       Tick();
     }
@@ -108,8 +108,8 @@ class LongRun {
 
   // The true total, from the field itself rather than from the game's own count.
   std::int32_t CountCubes() const {
-    const CubeField& field = form_.session().field();
-    const int series = form_.session().parameters().seria;
+    const CubeField& field = window_.session().field();
+    const int series = window_.session().parameters().seria;
     std::int32_t total = 0;
     for (const auto& column : field) {
       for (const auto& cell : column) {
@@ -121,6 +121,6 @@ class LongRun {
 
   SeededGenerator random_{20240201};
   GameFiles files_;
-  TForm2 form_;
+  GameWindow window_;
   int played_ = 0;
 };

@@ -48,9 +48,9 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
     const PlayedGame played = run.Play(right);
     ASSERT_EQ(played.seriesInterval, LongRun::kTimeri) << "game " << game;
     ASSERT_EQ(played.victory, right) << "game " << game;
-    ASSERT_EQ(run.form().session().cubeCounter(), played.rightTotal) << "game " << game;
-    ASSERT_EQ(run.form().Timer1->interval(), GameSession::kIdleInterval) << "game " << game;
-    ASSERT_TRUE(run.form().Timer1->isActive()) << "game " << game;
+    ASSERT_EQ(run.window().session().cubeCounter(), played.rightTotal) << "game " << game;
+    ASSERT_EQ(run.window().gameTimer->interval(), GameSession::kIdleInterval) << "game " << game;
+    ASSERT_TRUE(run.window().gameTimer->isActive()) << "game " << game;
     victories += played.victory;
     expected.push_back(played.journalLine);
   }

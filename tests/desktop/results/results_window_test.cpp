@@ -176,10 +176,10 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   WritePlayers();
   ScriptedGenerator random({});
   GameFiles files(folder_.path().toStdString());
-  TForm2 game(files, random, [] { return Win1251("Петя"); });
+  GameWindow game(files, random, [] { return Win1251("Петя"); });
   game.setResultsOpener(OpenResultsWindow);
   game.show();
-  game.Timer1Timer();  // the name prompt: Петя arrives today
+  game.OnGameTimer();  // the name prompt: Петя arrives today
   ASSERT_EQ(game.session().playerName(), Win1251("Петя"));
   game.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&game));
@@ -228,7 +228,7 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   EXPECT_EQ(answers.size(), 10u) << "the chart shows the chosen player's games";
   EXPECT_EQ(notice, "Строк журнала, которые не удалось распознать: 1");
   EXPECT_EQ(game.session().state(), GameState::kWelcome);
-  EXPECT_TRUE(game.Button1->isHidden());
+  EXPECT_TRUE(game.checkAnswerButton->isHidden());
 }
 
 // Sorting goes by value: games and shares as numbers, dates as dates, a player without games
