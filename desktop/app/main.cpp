@@ -108,13 +108,13 @@ int main(int argc, char** argv) {
   // 5. The three seconds of the splash count from here.
   splash.splashTimer->start();
 
-  // 6. The parameters dialog Form3 and the help window Form4, both hidden.
+  // 6. The parameters dialog and the help window Form4, both hidden.
   //    The help text names the check button, so Form4 comes after the game window.
-  TForm3 form3(
+  ParametersDialog parametersDialog(
       files, {[&gameWindow] { return gameWindow.session().parameters(); },
               [&gameWindow](const GameParameters& applied) { gameWindow.SetParameters(applied); }});
   TForm4 form4(gameWindow.checkAnswerButton->text());
-  gameWindow.setParametersDialog(&form3);
+  gameWindow.setParametersDialog(&parametersDialog);
   gameWindow.setHelpWindow(&form4);
   // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
   gameWindow.setResultsOpener(OpenResultsWindow);

@@ -76,7 +76,7 @@ QPushButton* MakeButton(QWidget* parent, const char* utf8, int left) {
 
 }  // namespace
 
-TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
+ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       files_(files),
@@ -85,80 +85,80 @@ TForm3::TForm3(GameFiles& files, GameLink game, QWidget* parent)
   setFixedSize(320, 203);
   setFont(FormFont(11));  // 8 pt at 96 dpi
 
-  Label1 = MakeLabel(this, "Количество серий (показов с кубиками):", 64, 8, 207, 13);
-  Edit1 = MakeEdit(this, 8);
-  Label2 = MakeLabel(this, "Количество строк в каждой серии:", 96, 32, 177, 13);
-  Edit2 = MakeEdit(this, 32);
-  Label3 = MakeLabel(this, "Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
-  Edit3 = MakeEdit(this, 56);
-  Label4 =
+  seriesLabel = MakeLabel(this, "Количество серий (показов с кубиками):", 64, 8, 207, 13);
+  seriesEdit = MakeEdit(this, 8);
+  rowsLabel = MakeLabel(this, "Количество строк в каждой серии:", 96, 32, 177, 13);
+  rowsEdit = MakeEdit(this, 32);
+  delayLabel = MakeLabel(this, "Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
+  delayEdit = MakeEdit(this, 56);
+  difficultyLabel =
       MakeLabel(this, "Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
 
-  TrackBar1 = new TrackBar(Qt::Horizontal, this);
-  TrackBar1->setGeometry(8, 96, 305, 33);
-  TrackBar1->setRange(kTrudRule.min, kTrudRule.max);
-  TrackBar1->setValue(kTrudRule.min);
-  TrackBar1->setSingleStep(1);
-  TrackBar1->setPageStep(2);
-  TrackBar1->setTickInterval(1);
-  TrackBar1->setTickPosition(QSlider::TicksBelow);
+  difficultySlider = new TrackBar(Qt::Horizontal, this);
+  difficultySlider->setGeometry(8, 96, 305, 33);
+  difficultySlider->setRange(kTrudRule.min, kTrudRule.max);
+  difficultySlider->setValue(kTrudRule.min);
+  difficultySlider->setSingleStep(1);
+  difficultySlider->setPageStep(2);
+  difficultySlider->setTickInterval(1);
+  difficultySlider->setTickPosition(QSlider::TicksBelow);
 
-  Label5 = MakeLabel(this, "сложнее (больше кубиков)", 8, 128, 135, 13);
-  Label6 = MakeLabel(this, "легче (меньше кубиков)", 192, 128, 121, 13);
+  harderLabel = MakeLabel(this, "сложнее (больше кубиков)", 8, 128, 135, 13);
+  easierLabel = MakeLabel(this, "легче (меньше кубиков)", 192, 128, 121, 13);
 
-  Button1 = MakeButton(this, "OK", 32);
-  Button1->setDefault(true);
-  Button2 = MakeButton(this, "Отмена", 120);
-  Button3 = MakeButton(this, "Применить", 208);
-  connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
-  connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+  okButton = MakeButton(this, "OK", 32);
+  okButton->setDefault(true);
+  cancelButton = MakeButton(this, "Отмена", 120);
+  applyButton = MakeButton(this, "Применить", 208);
+  connect(okButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndClose);
+  connect(cancelButton, &QPushButton::clicked, this, &ParametersDialog::Cancel);
+  connect(applyButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndStay);
 
-  Label8 = MakeLabel(this, "В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
-  QPalette warning = Label8->palette();
+  limitsLabel = MakeLabel(this, "В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
+  QPalette warning = limitsLabel->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
-  Label8->setPalette(warning);
+  limitsLabel->setPalette(warning);
 
   // A screen reader names each field by the label that asks for it.
-  Label1->setBuddy(Edit1);
-  Label2->setBuddy(Edit2);
-  Label3->setBuddy(Edit3);
-  Label4->setBuddy(TrackBar1);
+  seriesLabel->setBuddy(seriesEdit);
+  rowsLabel->setBuddy(rowsEdit);
+  delayLabel->setBuddy(delayEdit);
+  difficultyLabel->setBuddy(difficultySlider);
 
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Button3);
-  setTabOrder(Button3, Edit1);
-  setTabOrder(Edit1, Edit2);
-  setTabOrder(Edit2, Edit3);
-  setTabOrder(Edit3, TrackBar1);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, applyButton);
+  setTabOrder(applyButton, seriesEdit);
+  setTabOrder(seriesEdit, rowsEdit);
+  setTabOrder(rowsEdit, delayEdit);
+  setTabOrder(delayEdit, difficultySlider);
 
   // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
   IgnoreEscape(*this);
 }
 
-void TForm3::FormShow() {
+void ParametersDialog::ShowCurrentValues() {
   // Stored values that start-up could not copy yet are the player's as soon as they can be:
   // the game plays them and the dialog shows them, never the defaults that stood in for them.
   if (files_.settings().RetryDueCopy()) game_.set(files_.settings().ReadGameParameters());
   const GameParameters parameters = game_.current();
-  for (const auto& [edit, value] : {std::pair{Edit1, static_cast<int>(parameters.seria)},
-                                    std::pair{Edit2, static_cast<int>(parameters.strok)},
-                                    std::pair{Edit3, parameters.timeri}}) {
+  for (const auto& [edit, value] : {std::pair{seriesEdit, static_cast<int>(parameters.seria)},
+                                    std::pair{rowsEdit, static_cast<int>(parameters.strok)},
+                                    std::pair{delayEdit, parameters.timeri}}) {
     edit->setText(QString::number(value));
     // The edits are narrow; they show the start of the number ("10000", not "0000" cut at
     // its first digit), as the cursor would otherwise sit after its end.
     edit->setCursorPosition(0);
   }
-  TrackBar1->setValue(parameters.trud);  // a value outside 2..10 shows at the nearer end
+  difficultySlider->setValue(parameters.trud);  // a value outside 2..10 shows at the nearer end
 }
 
-bool TForm3::Apply() {
+bool ParametersDialog::Apply() {
   SettingsFile& settings = files_.settings();
   try {
     bool saved = true;
     const GameParameters applied =
-        settings.ApplyParameters(ToWin1251(Edit1->text()), ToWin1251(Edit2->text()),
-                                 ToWin1251(Edit3->text()), TrackBar1->value(), &saved);
+        settings.ApplyParameters(ToWin1251(seriesEdit->text()), ToWin1251(rowsEdit->text()),
+                                 ToWin1251(delayEdit->text()), difficultySlider->value(), &saved);
     // The game plays the new values either way, and the journal records what this visit plays;
     // only the next start would not find them, which the player must not learn from that start.
     game_.set(applied);
@@ -188,18 +188,18 @@ bool TForm3::Apply() {
   return false;
 }
 
-void TForm3::Button3Click() { Apply(); }
+void ParametersDialog::ApplyAndStay() { Apply(); }
 
-void TForm3::Button1Click() {
-  if (Apply()) Button2Click();  // a rejected entry leaves the dialog open
+void ParametersDialog::ApplyAndClose() {
+  if (Apply()) close();  // a rejected entry leaves the dialog open
 }
 
-void TForm3::Button2Click() { close(); }
+void ParametersDialog::Cancel() { close(); }
 
-void TForm3::showEvent(QShowEvent* event) {
+void ParametersDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
-    FormShow();
-    Button1->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
+    ShowCurrentValues();
+    okButton->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
     CentreOnScreen(*this);
   }
   QDialog::showEvent(event);

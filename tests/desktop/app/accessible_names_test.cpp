@@ -137,7 +137,8 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
   GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ExpectRussianNames("game", Focusable(game), 2);  // the answer's field and its button
 
-  TForm3 parameters(files_, {[] { return GameParameters{}; }, [](const GameParameters&) {}});
+  ParametersDialog parameters(files_,
+                              {[] { return GameParameters{}; }, [](const GameParameters&) {}});
   ExpectRussianNames("parameters", Focusable(parameters), 7);  // three edits, the track bar, three buttons
 
   TForm4 help(Q(u8"Проверить ответ"));
@@ -166,15 +167,16 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
   ASSERT_NE(answer, nullptr);
   EXPECT_EQ(answer->text(QAccessible::Name).simplified(), Q(u8"Сколько кубиков было на игровом поле?"));
 
-  TForm3 parameters(files_, {[] { return GameParameters{}; }, [](const GameParameters&) {}});
+  ParametersDialog parameters(files_,
+                              {[] { return GameParameters{}; }, [](const GameParameters&) {}});
   const struct {
     QWidget* field;
     const char8_t* name;
   } fields[] = {
       {parameters.answerEdit, u8"Количество серий (показов с кубиками):"},
-      {parameters.Edit2, u8"Количество строк в каждой серии:"},
-      {parameters.Edit3, u8"Задержка между сериями (в миллисекундах):"},
-      {parameters.TrackBar1, u8"Сложность игры (зависит от количества кубиков в строке):"},
+      {parameters.rowsEdit, u8"Количество строк в каждой серии:"},
+      {parameters.delayEdit, u8"Задержка между сериями (в миллисекундах):"},
+      {parameters.difficultySlider, u8"Сложность игры (зависит от количества кубиков в строке):"},
   };
   for (const auto& f : fields) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.field);

@@ -46,10 +46,10 @@ class ParametersDialogTest : public ::testing::Test {
   }
 
   void Type(const char* seria, const char* strok, const char* timeri, int trud = 3) {
-    dialog.Edit1->setText(QString::fromUtf8(seria));
-    dialog.Edit2->setText(QString::fromUtf8(strok));
-    dialog.Edit3->setText(QString::fromUtf8(timeri));
-    dialog.TrackBar1->setValue(trud);
+    dialog.seriesEdit->setText(QString::fromUtf8(seria));
+    dialog.rowsEdit->setText(QString::fromUtf8(strok));
+    dialog.delayEdit->setText(QString::fromUtf8(timeri));
+    dialog.difficultySlider->setValue(trud);
   }
 
   static LineList Load(const std::string& path) {
@@ -78,9 +78,9 @@ class ParametersDialogTest : public ::testing::Test {
   SettingsFile& settings = files.settings();
   std::string history = files.historyPath();
   GameParameters parameters;  // what the game plays
-  TForm3 dialog{files,
-                {[this] { return parameters; },
-                 [this](const GameParameters& applied) { parameters = applied; }}};
+  ParametersDialog dialog{files,
+                          {[this] { return parameters; },
+                           [this](const GameParameters& applied) { parameters = applied; }}};
 };
 
 TEST_F(ParametersDialogTest, FormAsDesigned) {
@@ -94,20 +94,22 @@ TEST_F(ParametersDialogTest, FormAsDesigned) {
     const char* text;  // nullptr: no text to check
   };
   const Placed placed[] = {
-      {dialog.Label1, {64, 8, 207, 13}, "Количество серий (показов с кубиками):"},
-      {dialog.Edit1, {280, 8, 33, 21}, nullptr},
-      {dialog.Label2, {96, 32, 177, 13}, "Количество строк в каждой серии:"},
-      {dialog.Edit2, {280, 32, 33, 21}, nullptr},
-      {dialog.Label3, {40, 56, 233, 13}, "Задержка между сериями (в миллисекундах):"},
-      {dialog.Edit3, {280, 56, 33, 21}, nullptr},
-      {dialog.Label4, {8, 80, 303, 13}, "Сложность игры (зависит от количества кубиков в строке):"},
-      {dialog.TrackBar1, {8, 96, 305, 33}, nullptr},
-      {dialog.Label5, {8, 128, 135, 13}, "сложнее (больше кубиков)"},
-      {dialog.Label6, {192, 128, 121, 13}, "легче (меньше кубиков)"},
-      {dialog.Button1, {32, 152, 75, 25}, "OK"},
-      {dialog.Button2, {120, 152, 75, 25}, "Отмена"},
-      {dialog.Button3, {208, 152, 75, 25}, "Применить"},
-      {dialog.Label8, {8, 184, 259, 13}, "В устанавливаемых значениях есть свои пределы."},
+      {dialog.seriesLabel, {64, 8, 207, 13}, "Количество серий (показов с кубиками):"},
+      {dialog.seriesEdit, {280, 8, 33, 21}, nullptr},
+      {dialog.rowsLabel, {96, 32, 177, 13}, "Количество строк в каждой серии:"},
+      {dialog.rowsEdit, {280, 32, 33, 21}, nullptr},
+      {dialog.delayLabel, {40, 56, 233, 13}, "Задержка между сериями (в миллисекундах):"},
+      {dialog.delayEdit, {280, 56, 33, 21}, nullptr},
+      {dialog.difficultyLabel,
+       {8, 80, 303, 13},
+       "Сложность игры (зависит от количества кубиков в строке):"},
+      {dialog.difficultySlider, {8, 96, 305, 33}, nullptr},
+      {dialog.harderLabel, {8, 128, 135, 13}, "сложнее (больше кубиков)"},
+      {dialog.easierLabel, {192, 128, 121, 13}, "легче (меньше кубиков)"},
+      {dialog.okButton, {32, 152, 75, 25}, "OK"},
+      {dialog.cancelButton, {120, 152, 75, 25}, "Отмена"},
+      {dialog.applyButton, {208, 152, 75, 25}, "Применить"},
+      {dialog.limitsLabel, {8, 184, 259, 13}, "В устанавливаемых значениях есть свои пределы."},
   };
   for (const Placed& p : placed) {
     EXPECT_EQ(p.widget->geometry(), p.place) << p.widget->metaObject()->className();
@@ -116,33 +118,34 @@ TEST_F(ParametersDialogTest, FormAsDesigned) {
     const auto* button = qobject_cast<QPushButton*>(p.widget);
     EXPECT_EQ(label ? label->text() : button->text(), QString::fromUtf8(p.text));
   }
-  EXPECT_EQ(dialog.Label8->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(dialog.limitsLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-  EXPECT_EQ(dialog.TrackBar1->orientation(), Qt::Horizontal);
-  EXPECT_EQ(dialog.TrackBar1->minimum(), 2);
-  EXPECT_EQ(dialog.TrackBar1->maximum(), 10);
-  EXPECT_EQ(dialog.TrackBar1->tickInterval(), 1);
-  EXPECT_EQ(dialog.TrackBar1->tickPosition(), QSlider::TicksBelow);
-  EXPECT_TRUE(dialog.Button1->isDefault());
+  EXPECT_EQ(dialog.difficultySlider->orientation(), Qt::Horizontal);
+  EXPECT_EQ(dialog.difficultySlider->minimum(), 2);
+  EXPECT_EQ(dialog.difficultySlider->maximum(), 10);
+  EXPECT_EQ(dialog.difficultySlider->tickInterval(), 1);
+  EXPECT_EQ(dialog.difficultySlider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_TRUE(dialog.okButton->isDefault());
 
-  const QWidget* const tabOrder[] = {dialog.Button1, dialog.Button2, dialog.Button3,  dialog.Edit1,
-                                     dialog.Edit2,   dialog.Edit3,   dialog.TrackBar1};
+  const QWidget* const tabOrder[] = {
+      dialog.okButton, dialog.cancelButton, dialog.applyButton,     dialog.seriesEdit,
+      dialog.rowsEdit, dialog.delayEdit,    dialog.difficultySlider};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
     EXPECT_EQ(NextTabStop(tabOrder[i]), tabOrder[i + 1]) << "after tab stop " << i;
   }
 }
 
 TEST_F(ParametersDialogTest, ShowingFillsInTheCurrentValuesAndDropsWhatWasNotApplied) {
-  EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("5"));
-  EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("1500"));
+  EXPECT_EQ(dialog.seriesEdit->text(), QStringLiteral("5"));
+  EXPECT_EQ(dialog.delayEdit->text(), QStringLiteral("1500"));
   parameters = {7, 3, 250, 4};
   Type("12", "9", "999", 8);
-  dialog.Button2Click();
+  dialog.Cancel();
   dialog.show();
-  EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("7"));
-  EXPECT_EQ(dialog.Edit2->text(), QStringLiteral("3"));
-  EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("250"));
-  EXPECT_EQ(dialog.TrackBar1->value(), 4);
+  EXPECT_EQ(dialog.seriesEdit->text(), QStringLiteral("7"));
+  EXPECT_EQ(dialog.rowsEdit->text(), QStringLiteral("3"));
+  EXPECT_EQ(dialog.delayEdit->text(), QStringLiteral("250"));
+  EXPECT_EQ(dialog.difficultySlider->value(), 4);
   EXPECT_EQ(parameters, (GameParameters{7, 3, 250, 4}));
 }
 
@@ -159,8 +162,8 @@ TEST_P(TrackBarRangeTest, ShowsTheNearerEndOutsideItsRange) {
   dialog.hide();
   parameters.trud = static_cast<std::uint8_t>(GetParam().trud);
   dialog.show();
-  EXPECT_EQ(dialog.TrackBar1->value(), GetParam().shown);
-  dialog.Button3Click();
+  EXPECT_EQ(dialog.difficultySlider->value(), GetParam().shown);
+  dialog.ApplyAndStay();
   EXPECT_EQ(parameters.trud, GetParam().shown);
 }
 
@@ -183,7 +186,7 @@ class LimitsTest : public ParametersDialogTest, public ::testing::WithParamInter
 TEST_P(LimitsTest, ApplyKeepsEveryValueWithinTheDialogsLimits) {
   const LimitCase& c = GetParam();
   Type(c.seria, c.strok, c.timeri, c.expected.trud);
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   EXPECT_EQ(parameters, c.expected);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(FileHasLine("seria=" + std::to_string(c.expected.seria)));
@@ -207,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ParametersDialogTest, ApplyTwiceWritesTwoJournalLines) {
   Type("6", "4", "900", 5);
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   Type("7", "3", "800", 6);
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   EXPECT_EQ(JournalLines(),
             (LineList{ParametersLine({6, 4, 900, 5}), ParametersLine({7, 3, 800, 6})}));
   EXPECT_TRUE(FileHasLine("seria=7"));
@@ -225,7 +228,7 @@ TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisi
     ASSERT_TRUE(holder) << "another program holds the settings file";
     Type("6", "4", "900", 5);
     MessageBoxWatch boxes;
-    dialog.Button3Click();
+    dialog.ApplyAndStay();
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_EQ(boxes.seen[0].text,
               QStringLiteral("Параметры не удалось сохранить: файл настроек занят другой "
@@ -238,17 +241,17 @@ TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisi
 
   MessageBoxWatch boxes;
   Type("7", "3", "800", 6);
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   EXPECT_TRUE(boxes.seen.empty());
   EXPECT_TRUE(FileHasLine("seria=7"));
 }
 
 TEST_F(ParametersDialogTest, CancelWritesNothingAndUndoesNothing) {
   Type("9", "2", "700", 4);
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   RemoveBothFiles();
   Type("11", "8", "3000", 9);
-  dialog.Button2Click();
+  dialog.Cancel();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_TRUE(BothFilesAbsent());
   EXPECT_EQ(parameters, (GameParameters{9, 2, 700, 4}));
@@ -265,21 +268,21 @@ TEST_F(ParametersDialogTest, CloseBoxActsAsCancel) {
 
 TEST_F(ParametersDialogTest, OkAppliesAndCloses) {
   Type("8", "6", "1200", 2);
-  dialog.Button1->click();
+  dialog.okButton->click();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(parameters, (GameParameters{8, 6, 1200, 2}));
   EXPECT_EQ(JournalLines().size(), 1u);
 }
 
 TEST_F(ParametersDialogTest, EscapeDoesNotClose) {
-  QTest::keyClick(dialog.Edit1, Qt::Key_Escape);
+  QTest::keyClick(dialog.seriesEdit, Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
 }
 
 class EnterInEditTest : public ParametersDialogTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EnterInEditTest, ActsAsOk) {
-  QLineEdit* const edits[] = {dialog.Edit1, dialog.Edit2, dialog.Edit3};
+  QLineEdit* const edits[] = {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit};
   QLineEdit* edit = edits[GetParam()];
   Type("4", "3", "600", 7);
   QApplication::setActiveWindow(&dialog);
@@ -311,7 +314,7 @@ TEST_P(RejectedEntryTest, KeepsTheDialogOpenAndChangesNothing) {
   const GameParameters before = parameters;
   RemoveBothFiles();
   Type("4", "3", "600", 7);
-  QLineEdit* const edits[] = {dialog.Edit1, dialog.Edit2, dialog.Edit3};
+  QLineEdit* const edits[] = {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit};
   edits[c.field]->setText(c.field == 1 ? QStringLiteral("--")
                                        : QStringLiteral("99999999999999999999"));
 
@@ -320,10 +323,10 @@ TEST_P(RejectedEntryTest, KeepsTheDialogOpenAndChangesNothing) {
     MessageBoxWatch boxes;
     switch (c.way) {
       case 0:
-        EXPECT_NO_THROW(dialog.Button3Click());
+        EXPECT_NO_THROW(dialog.ApplyAndStay());
         break;
       case 1:
-        EXPECT_NO_THROW(dialog.Button1Click());
+        EXPECT_NO_THROW(dialog.ApplyAndClose());
         break;
       default:
         QApplication::setActiveWindow(&dialog);
@@ -357,7 +360,7 @@ TEST_F(ParametersDialogTest, OpensWithTheFocusOnOk) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  EXPECT_EQ(QApplication::focusWidget(), dialog.Button1);
+  EXPECT_EQ(QApplication::focusWidget(), dialog.okButton);
   Type("6", "4", "900", 5);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_FALSE(dialog.isVisible());
@@ -370,7 +373,7 @@ TEST_F(ParametersDialogTest, EditsShowTheStartOfTheirNumber) {
   dialog.hide();
   parameters = {20, 10, 10000, 3};
   dialog.show();
-  for (QLineEdit* edit : {dialog.Edit1, dialog.Edit2, dialog.Edit3}) {
+  for (QLineEdit* edit : {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit}) {
     EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
     // The cursor before the first digit sits at the left edge of the edit's text area; had the
     // text been scrolled to its end, it would lie left of the edit.
@@ -395,9 +398,9 @@ class TrackBarKeyTest : public ParametersDialogTest,
                         public ::testing::WithParamInterface<TrackKeyCase> {};
 
 TEST_P(TrackBarKeyTest, MovesAsOnTheDescribedPlatform) {
-  dialog.TrackBar1->setValue(6);
-  QTest::keyClick(dialog.TrackBar1, GetParam().key);
-  EXPECT_EQ(dialog.TrackBar1->value(), GetParam().value);
+  dialog.difficultySlider->setValue(6);
+  QTest::keyClick(dialog.difficultySlider, GetParam().key);
+  EXPECT_EQ(dialog.difficultySlider->value(), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,7 +420,7 @@ TEST_F(ParametersDialogTest, AnUnreadableJournalLeavesGameAndFileAgreeing) {
   }
   Type("8", "6", "1200", 4);
   MessageBoxWatch boxes;  // a failure may be reported; it must not wait for a player
-  dialog.Button3Click();
+  dialog.ApplyAndStay();
   GameParameters inFile;
   SettingsFile reread(folder.path().toStdString());
   reread.RebuildSettingsFile();
