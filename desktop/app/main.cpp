@@ -108,14 +108,14 @@ int main(int argc, char** argv) {
   // 5. The three seconds of the splash count from here.
   splash.splashTimer->start();
 
-  // 6. The parameters dialog and the help window Form4, both hidden.
-  //    The help text names the check button, so Form4 comes after the game window.
+  // 6. The parameters dialog and the help window, both hidden.
+  //    The help text names the check button, so the help window comes after the game window.
   ParametersDialog parametersDialog(
       files, {[&gameWindow] { return gameWindow.session().parameters(); },
               [&gameWindow](const GameParameters& applied) { gameWindow.SetParameters(applied); }});
-  TForm4 form4(gameWindow.checkAnswerButton->text());
+  HelpWindow helpWindow(gameWindow.checkAnswerButton->text());
   gameWindow.setParametersDialog(&parametersDialog);
-  gameWindow.setHelpWindow(&form4);
+  gameWindow.setHelpWindow(&helpWindow);
   // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
   gameWindow.setResultsOpener(OpenResultsWindow);
 

@@ -1,4 +1,4 @@
-// The help window "Form4": the rules of the game beside a small picture, built once at start-up
+// The help window: the rules of the game beside a small picture, built once at start-up
 // and only hidden between openings.
 #pragma once
 
@@ -10,22 +10,22 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TForm4 final : public QDialog {
+class HelpWindow final : public QDialog {
  public:
   // checkButtonCaption: the caption of the game window's answer-check button, named in the
   // rules; read once, here.
-  explicit TForm4(const QString& checkButtonCaption, QWidget* parent = nullptr);
+  explicit HelpWindow(const QString& checkButtonCaption, QWidget* parent = nullptr);
 
-  void Button1Click();
+  void Dismiss();
 
-  QLabel* Image1 = nullptr;
-  QPlainTextEdit* Memo1 = nullptr;
-  QPushButton* Button1 = nullptr;
+  QLabel* pictureLabel = nullptr;
+  QPlainTextEdit* rulesText = nullptr;
+  QPushButton* closeButton = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void FormCreate(const QString& checkButtonCaption);
+  void FillTitleAndRules(const QString& checkButtonCaption);
 };

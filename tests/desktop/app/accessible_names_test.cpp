@@ -141,7 +141,7 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
                               {[] { return GameParameters{}; }, [](const GameParameters&) {}});
   ExpectRussianNames("parameters", Focusable(parameters), 7);  // three edits, the track bar, three buttons
 
-  TForm4 help(Q(u8"Проверить ответ"));
+  HelpWindow help(Q(u8"Проверить ответ"));
   ExpectRussianNames("help", Focusable(help), 2);
 
   FakeKeyState keys;

@@ -74,52 +74,52 @@ TEST(HelpText, SeventeenLinesWithArgumentsTakenLiterally) {
   }
 }
 
-QString MemoLine(const TForm4& form, int index) {
-  return form.Memo1->document()->findBlockByNumber(index).text();
+QString RulesLine(const HelpWindow& window, int index) {
+  return window.rulesText->document()->findBlockByNumber(index).text();
 }
 
 TEST(HelpWindow, IsBuiltOnceFromTitleAndCheckButtonCaption) {
-  TForm4 form(QStringLiteral("Проверить ответ"));
-  EXPECT_EQ(form.windowTitle(), QStringLiteral("Справка по программе \"Счетовик\""));
-  EXPECT_EQ(form.size(), QSize(500, 399));
-  ASSERT_EQ(form.Memo1->document()->blockCount(), 17);
-  EXPECT_EQ(MemoLine(form, 0), QStringLiteral("Игра \"") + ApplicationTitleText() + "\"");
-  EXPECT_TRUE(MemoLine(form, 6).contains(QStringLiteral("на кнопку \"Проверить ответ\".")));
-  EXPECT_EQ(MemoLine(form, 16), QStringLiteral("Дата изменения: 02.05.2013"));
+  HelpWindow window(QStringLiteral("Проверить ответ"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Справка по программе \"Счетовик\""));
+  EXPECT_EQ(window.size(), QSize(500, 399));
+  ASSERT_EQ(window.rulesText->document()->blockCount(), 17);
+  EXPECT_EQ(RulesLine(window, 0), QStringLiteral("Игра \"") + ApplicationTitleText() + "\"");
+  EXPECT_TRUE(RulesLine(window, 6).contains(QStringLiteral("на кнопку \"Проверить ответ\".")));
+  EXPECT_EQ(RulesLine(window, 16), QStringLiteral("Дата изменения: 02.05.2013"));
 }
 
 TEST(HelpWindow, APercentInTheCaptionShowsUnchanged) {
-  TForm4 form(QStringLiteral("100% %s"));
-  EXPECT_TRUE(MemoLine(form, 6).contains(QStringLiteral("на кнопку \"100% %s\".")));
+  HelpWindow window(QStringLiteral("100% %s"));
+  EXPECT_TRUE(RulesLine(window, 6).contains(QStringLiteral("на кнопку \"100% %s\".")));
 }
 
 TEST(HelpWindow, ControlsAsDesigned) {
-  TForm4 form(QStringLiteral("Проверить ответ"));
-  EXPECT_EQ(form.Memo1->geometry(), QRect(96, 0, 404, 399));
-  EXPECT_TRUE(form.Memo1->isReadOnly());
-  EXPECT_EQ(form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_TRUE(form.Memo1->font().bold());
-  EXPECT_EQ(form.Memo1->font().pixelSize(), 16);
-  EXPECT_EQ(form.font().pixelSize(), 11);
-  EXPECT_EQ(form.Image1->geometry(), QRect(8, 8, 80, 100));
-  EXPECT_EQ(form.Image1->pixmap().size(), QSize(80, 100));
-  EXPECT_EQ(form.Button1->geometry(), QRect(8, 368, 81, 25));
-  EXPECT_EQ(form.Button1->text(), QStringLiteral("Понятно!"));
-  EXPECT_EQ(form.Button1->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
-  EXPECT_FALSE(form.Button1->isDefault());
-  EXPECT_EQ(NextTabStop(form.Memo1), form.Button1);
+  HelpWindow window(QStringLiteral("Проверить ответ"));
+  EXPECT_EQ(window.rulesText->geometry(), QRect(96, 0, 404, 399));
+  EXPECT_TRUE(window.rulesText->isReadOnly());
+  EXPECT_EQ(window.rulesText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(window.rulesText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(window.rulesText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(window.rulesText->font().bold());
+  EXPECT_EQ(window.rulesText->font().pixelSize(), 16);
+  EXPECT_EQ(window.font().pixelSize(), 11);
+  EXPECT_EQ(window.pictureLabel->geometry(), QRect(8, 8, 80, 100));
+  EXPECT_EQ(window.pictureLabel->pixmap().size(), QSize(80, 100));
+  EXPECT_EQ(window.closeButton->geometry(), QRect(8, 368, 81, 25));
+  EXPECT_EQ(window.closeButton->text(), QStringLiteral("Понятно!"));
+  EXPECT_EQ(window.closeButton->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
+  EXPECT_FALSE(window.closeButton->isDefault());
+  EXPECT_EQ(NextTabStop(window.rulesText), window.closeButton);
 }
 
-TEST(HelpWindow, TypingIntoTheMemoChangesNothing) {
-  TForm4 form(QStringLiteral("Проверить ответ"));
-  form.show();
-  const QString before = form.Memo1->toPlainText();
-  QTest::keyClicks(form.Memo1, QStringLiteral("abc"));
-  QTest::keyClick(form.Memo1, Qt::Key_Delete);
-  QTest::keyClick(form.Memo1, Qt::Key_Backspace);
-  EXPECT_EQ(form.Memo1->toPlainText(), before);
+TEST(HelpWindow, TypingIntoTheRulesChangesNothing) {
+  HelpWindow window(QStringLiteral("Проверить ответ"));
+  window.show();
+  const QString before = window.rulesText->toPlainText();
+  QTest::keyClicks(window.rulesText, QStringLiteral("abc"));
+  QTest::keyClick(window.rulesText, Qt::Key_Delete);
+  QTest::keyClick(window.rulesText, Qt::Key_Backspace);
+  EXPECT_EQ(window.rulesText->toPlainText(), before);
 }
 
 // Closing by the button or by the close box only hides the window: the same instance, with
@@ -128,34 +128,34 @@ class HelpWindowClosing : public ::testing::TestWithParam<bool> {};
 
 TEST_P(HelpWindowClosing, HidesAndKeepsTheScrollPosition) {
   const bool byButton = GetParam();
-  TForm4 form(QStringLiteral("Проверить ответ"));
-  form.show();
-  QScrollBar* bar = form.Memo1->verticalScrollBar();
+  HelpWindow window(QStringLiteral("Проверить ответ"));
+  window.show();
+  QScrollBar* bar = window.rulesText->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 2) << "the text should not fit without scrolling";
   bar->setValue(bar->maximum() / 2);
   const int position = bar->value();
 
   if (byButton) {
-    form.Button1->click();
+    window.closeButton->click();
   } else {
-    form.close();
+    window.close();
   }
-  EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(form.Memo1->document()->blockCount(), 17);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.rulesText->document()->blockCount(), 17);
 
-  form.show();
+  window.show();
   EXPECT_EQ(bar->value(), position);
 }
 
 INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, HelpWindowClosing, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Button" : "CloseBox"; });
 
-TEST(HelpWindow, EscapeAndEnterInTheMemoDoNotClose) {
-  TForm4 form(QStringLiteral("Проверить ответ"));
-  form.show();
-  QTest::keyClick(form.Memo1, Qt::Key_Escape);
-  QTest::keyClick(form.Memo1, Qt::Key_Return);
-  EXPECT_TRUE(form.isVisible());
+TEST(HelpWindow, EscapeAndEnterInTheRulesDoNotClose) {
+  HelpWindow window(QStringLiteral("Проверить ответ"));
+  window.show();
+  QTest::keyClick(window.rulesText, Qt::Key_Escape);
+  QTest::keyClick(window.rulesText, Qt::Key_Return);
+  EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace
