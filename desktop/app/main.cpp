@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   // The author-window watcher listens from here to the end, in every window of the program;
   // the key states it reads are kept from the key events of our own windows.
   KeyStateTracker keyStates;
-  const std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keyStates);
+  const std::unique_ptr<AuthorWindow> watcher = AuthorWindow::CreateWatcher(keyStates);
 
   // 2. The title: the caption of the error boxes (window captions read it from
   //    core/base/application_title.h).

@@ -50,29 +50,29 @@ QString AuthorBiography() {
       "Говорят, он ни разу не ошибся больше чем на 1, и то лишь когда моргнул.");
 }
 
-tFotoAutor::tFotoAutor(const KeyStateQuery& keys, Clock clock)
+AuthorWindow::AuthorWindow(const KeyStateQuery& keys, Clock clock)
     : keys_(keys), clock_(std::move(clock)), progress_(clock_ ? clock_() : SequenceTime{}) {}
 
-std::unique_ptr<tFotoAutor> tFotoAutor::CreateWatcher(const KeyStateQuery& keys, Clock clock) {
-  std::unique_ptr<tFotoAutor> watcher(new tFotoAutor(keys, std::move(clock)));
+std::unique_ptr<AuthorWindow> AuthorWindow::CreateWatcher(const KeyStateQuery& keys, Clock clock) {
+  std::unique_ptr<AuthorWindow> watcher(new AuthorWindow(keys, std::move(clock)));
   watcher->sequenceTimer_ = new QTimer(watcher.get());
   watcher->sequenceTimer_->setTimerType(Qt::PreciseTimer);
   watcher->sequenceTimer_->setInterval(kTickMs);
   QObject::connect(watcher->sequenceTimer_, &QTimer::timeout, watcher.get(),
-                   &tFotoAutor::SequenceTimerTimer);
+                   &AuthorWindow::OnSequenceTimer);
   watcher->sequenceTimer_->start();
   // Key presses in any of the program's windows wake a resting poll.
   if (QCoreApplication* app = QCoreApplication::instance()) {
     app->installEventFilter(watcher.get());
     watcher->wakeOnKey_ = true;
   }
-  tFotoAutor* const self = watcher.get();
+  AuthorWindow* const self = watcher.get();
   // The instance is dropped, and the window with it, as soon as the window has been closed.
   watcher->openWindow_ = [self] { ShowAuthorWindow(self->keys_); };
   return watcher;
 }
 
-void tFotoAutor::SequenceTimerTimer() {
+void AuthorWindow::OnSequenceTimer() {
   if (!progress_.Tick(keys_, clock_())) {
     // Nothing typed (the arming chord is not held either): until a key goes down, every tick
     // would find the same and change nothing, the time limit included, which only clears what
@@ -91,7 +91,7 @@ void tFotoAutor::SequenceTimerTimer() {
   sequenceTimer_->start();
 }
 
-bool tFotoAutor::eventFilter(QObject* watched, QEvent* event) {
+bool AuthorWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (resting_ && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)) {
     // The key-state tracker notes the key in this same delivery; the tick comes right after
@@ -99,21 +99,21 @@ bool tFotoAutor::eventFilter(QObject* watched, QEvent* event) {
     // every 10 ms from there.
     resting_ = false;
     sequenceTimer_->start();
-    QTimer::singleShot(0, this, &tFotoAutor::SequenceTimerTimer);
+    QTimer::singleShot(0, this, &AuthorWindow::OnSequenceTimer);
   }
   return QObject::eventFilter(watched, event);
 }
 
-std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& keys) {
-  std::unique_ptr<tFotoAutor> window(new tFotoAutor(keys, Clock{}));
-  tFotoAutor& self = *window;
+std::unique_ptr<AuthorWindow> AuthorWindow::BuildAuthorWindow(const KeyStateQuery& keys) {
+  std::unique_ptr<AuthorWindow> window(new AuthorWindow(keys, Clock{}));
+  AuthorWindow& self = *window;
 
-  self.authorForm_ =
+  self.authorDialog_ =
       new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  self.portrait_ = new QLabel(self.authorForm_);
-  self.bioText_ = new QLabel(self.authorForm_);
-  self.closeButton_ = new QPushButton(self.authorForm_);
+  self.portrait_ = new QLabel(self.authorDialog_);
+  self.bioText_ = new QLabel(self.authorDialog_);
+  self.closeButton_ = new QPushButton(self.authorDialog_);
   self.closeTimer_ = new QTimer(window.get());
   self.closeTimer_->setTimerType(Qt::PreciseTimer);
 
@@ -124,10 +124,9 @@ std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& k
   self.portrait_->setPixmap(picture);
   self.portrait_->resize(portraitSize);
 
-  self.authorForm_->setWindowTitle(AuthorName());
+  self.authorDialog_->setWindowTitle(AuthorName());
 
-  QObject::connect(self.closeButton_, &QPushButton::clicked, window.get(),
-                   &tFotoAutor::CloseButtonClick);
+  QObject::connect(self.closeButton_, &QPushButton::clicked, window.get(), &AuthorWindow::Dismiss);
   self.closeButton_->resize(kButtonWidth, kButtonHeight);
   self.closeButton_->setText(QStringLiteral("Исчезни!"));
 
@@ -139,28 +138,28 @@ std::unique_ptr<tFotoAutor> tFotoAutor::BuildAuthorWindow(const KeyStateQuery& k
   // No frame is known before the window is shown (and none exists without a window manager),
   // so the client area starts at the whole outer width.
   self.LayOut(kOuterWidth);
-  CentreOnScreen(*self.authorForm_, {.outerSize = QSize(kOuterWidth, portraitSize.height())});
+  CentreOnScreen(*self.authorDialog_, {.outerSize = QSize(kOuterWidth, portraitSize.height())});
 
   // Plain Esc does nothing: the window goes away by its button, its close box or Shift+Esc.
-  IgnoreEscape(*self.authorForm_);
-  self.authorForm_->installEventFilter(
-      new FrameWatcher(self.authorForm_, [&self] { self.FitOuterWidth(); }));
+  IgnoreEscape(*self.authorDialog_);
+  self.authorDialog_->installEventFilter(
+      new FrameWatcher(self.authorDialog_, [&self] { self.FitOuterWidth(); }));
 
-  QObject::connect(self.closeTimer_, &QTimer::timeout, window.get(), &tFotoAutor::CloseTimerTimer);
+  QObject::connect(self.closeTimer_, &QTimer::timeout, window.get(), &AuthorWindow::OnCloseTimer);
   self.closeTimer_->setInterval(kTickMs);
   self.closeTimer_->start();
   return window;
 }
 
-std::unique_ptr<tFotoAutor> tFotoAutor::ShowAuthorWindow(const KeyStateQuery& keys) {
-  std::unique_ptr<tFotoAutor> window = BuildAuthorWindow(keys);
-  window->authorForm_->exec();
+std::unique_ptr<AuthorWindow> AuthorWindow::ShowAuthorWindow(const KeyStateQuery& keys) {
+  std::unique_ptr<AuthorWindow> window = BuildAuthorWindow(keys);
+  window->authorDialog_->exec();
   return window;
 }
 
-void tFotoAutor::LayOut(int clientWidth) {
+void AuthorWindow::LayOut(int clientWidth) {
   const int clientHeight = portrait_->height();
-  authorForm_->setFixedSize(clientWidth, clientHeight);
+  authorDialog_->setFixedSize(clientWidth, clientHeight);
   portrait_->move(clientWidth - portrait_->width(), 0);
   const int portraitLeft = portrait_->x();
   closeButton_->setGeometry(portraitLeft / 2 - closeButton_->width() / 2,
@@ -170,29 +169,29 @@ void tFotoAutor::LayOut(int clientWidth) {
                         closeButton_->y() - 2 * kTextMargin);
 }
 
-void tFotoAutor::FitOuterWidth() {
-  if (authorForm_ == nullptr || !authorForm_->isVisible()) return;
-  const int frame = authorForm_->frameGeometry().width() - authorForm_->width();
+void AuthorWindow::FitOuterWidth() {
+  if (authorDialog_ == nullptr || !authorDialog_->isVisible()) return;
+  const int frame = authorDialog_->frameGeometry().width() - authorDialog_->width();
   const int clientWidth = kOuterWidth - frame;
-  if (clientWidth == authorForm_->width() || clientWidth <= portrait_->width()) return;
-  const int shift = (authorForm_->width() - clientWidth) / 2;
+  if (clientWidth == authorDialog_->width() || clientWidth <= portrait_->width()) return;
+  const int shift = (authorDialog_->width() - clientWidth) / 2;
   LayOut(clientWidth);
-  authorForm_->move(authorForm_->x() + shift, authorForm_->y());
+  authorDialog_->move(authorDialog_->x() + shift, authorDialog_->y());
   // The move needs no repaint of its own; send it now rather than with the next one.
   FlushWindowSystem();
 }
 
-void tFotoAutor::CloseTimerTimer() {
-  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::Escape)) CloseButtonClick();
+void AuthorWindow::OnCloseTimer() {
+  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::Escape)) Dismiss();
 }
 
-void tFotoAutor::CloseButtonClick() {
-  if (authorForm_ != nullptr) authorForm_->close();
+void AuthorWindow::Dismiss() {
+  if (authorDialog_ != nullptr) authorDialog_->close();
 }
 
-tFotoAutor::~tFotoAutor() {
-  delete authorForm_;  // with the portrait, the text and the button
-  authorForm_ = nullptr;
+AuthorWindow::~AuthorWindow() {
+  delete authorDialog_;  // with the portrait, the text and the button
+  authorDialog_ = nullptr;
   delete closeTimer_;
   closeTimer_ = nullptr;
 }

@@ -23,7 +23,7 @@ QString AuthorBiography();
 // One class, two roles: the single watcher made at start-up, which polls the keyboard every
 // 10 ms for the whole run, and the short-lived window instance, whose making builds and shows
 // the author window.
-class tFotoAutor final : public QObject {
+class AuthorWindow final : public QObject {
  public:
   using Clock = std::function<SequenceTime()>;
   // What completing the sequence does; by default it shows the author window and waits.
@@ -34,23 +34,23 @@ class tFotoAutor final : public QObject {
   static constexpr int kPortraitWidth = 205, kPortraitHeight = 256;
 
   // The watcher. Its timer starts at once and ticks whenever a message loop runs.
-  static std::unique_ptr<tFotoAutor> CreateWatcher(const KeyStateQuery& keys,
-                                                   Clock clock = SequenceClock::now);
+  static std::unique_ptr<AuthorWindow> CreateWatcher(const KeyStateQuery& keys,
+                                                     Clock clock = SequenceClock::now);
   // A window instance: builds the author window, shows it modally and returns once it has
   // been closed. Dropping the instance destroys the window.
-  static std::unique_ptr<tFotoAutor> ShowAuthorWindow(const KeyStateQuery& keys);
+  static std::unique_ptr<AuthorWindow> ShowAuthorWindow(const KeyStateQuery& keys);
   // The same window built and left unshown, for ShowAuthorWindow and for tests.
-  static std::unique_ptr<tFotoAutor> BuildAuthorWindow(const KeyStateQuery& keys);
+  static std::unique_ptr<AuthorWindow> BuildAuthorWindow(const KeyStateQuery& keys);
 
-  ~tFotoAutor() override;
-  tFotoAutor(const tFotoAutor&) = delete;
-  tFotoAutor& operator=(const tFotoAutor&) = delete;
+  ~AuthorWindow() override;
+  AuthorWindow(const AuthorWindow&) = delete;
+  AuthorWindow& operator=(const AuthorWindow&) = delete;
 
   // Watcher: one poll of the keyboard.
-  void SequenceTimerTimer();
+  void OnSequenceTimer();
   // Window: Shift+Esc closes the window.
-  void CloseTimerTimer();
-  void CloseButtonClick();
+  void OnCloseTimer();
+  void Dismiss();
 
   void SetWindowOpener(WindowOpener opener) { openWindow_ = std::move(opener); }
   // Watcher: true while nothing is typed and no key has gone down since: the poll rests, and
@@ -59,7 +59,7 @@ class tFotoAutor final : public QObject {
   bool Listening() const { return resting_ || (sequenceTimer_ && sequenceTimer_->isActive()); }
   const AuthorKeyProgress& Progress() const { return progress_; }
 
-  QDialog* AuthorForm() const { return authorForm_; }
+  QDialog* AuthorDialog() const { return authorDialog_; }
   QLabel* Portrait() const { return portrait_; }
   QPushButton* CloseButton() const { return closeButton_; }
   QLabel* BioText() const { return bioText_; }
@@ -71,7 +71,7 @@ class tFotoAutor final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  tFotoAutor(const KeyStateQuery& keys, Clock clock);
+  AuthorWindow(const KeyStateQuery& keys, Clock clock);
   // Places the portrait at the right edge and the button and the text to its left.
   void LayOut(int clientWidth);
   // Under a window manager the frame is known only once the window is shown; the outer width
@@ -83,7 +83,7 @@ class tFotoAutor final : public QObject {
   AuthorKeyProgress progress_;
   WindowOpener openWindow_;
 
-  QDialog* authorForm_ = nullptr;  // owned: deleted by the destructor with its controls
+  QDialog* authorDialog_ = nullptr;  // owned: deleted by the destructor with its controls
   QLabel* portrait_ = nullptr;
   QPushButton* closeButton_ = nullptr;
   QLabel* bioText_ = nullptr;

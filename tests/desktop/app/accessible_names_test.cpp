@@ -145,8 +145,8 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
   ExpectRussianNames("help", Focusable(help), 2);
 
   FakeKeyState keys;
-  const auto author = tFotoAutor::BuildAuthorWindow(keys);
-  ExpectRussianNames("author", Focusable(*author->AuthorForm()), 1);
+  const auto author = AuthorWindow::BuildAuthorWindow(keys);
+  ExpectRussianNames("author", Focusable(*author->AuthorDialog()), 1);
 
   QFile journal(QString::fromStdString(files_.historyPath()));
   ASSERT_TRUE(journal.open(QIODevice::WriteOnly));

@@ -42,16 +42,16 @@ bool ClosedByItself(const std::function<void()>& run) {
 
 TEST(AuthorWindow, Geometry) {
   FakeKeyState keys;
-  const auto window = tFotoAutor::BuildAuthorWindow(keys);
-  QDialog* form = window->AuthorForm();
+  const auto window = AuthorWindow::BuildAuthorWindow(keys);
+  QDialog* dialog = window->AuthorDialog();
   // Before it is shown no frame is known: the client area takes the whole outer width.
-  EXPECT_EQ(form->size(), QSize(400, 256));
-  form->show();
+  EXPECT_EQ(dialog->size(), QSize(400, 256));
+  dialog->show();
   QApplication::processEvents();  // the frame becomes known once the window is up
-  const int frame = form->frameGeometry().width() - form->width();
-  EXPECT_EQ(form->frameGeometry().width(), 400);
+  const int frame = dialog->frameGeometry().width() - dialog->width();
+  EXPECT_EQ(dialog->frameGeometry().width(), 400);
   const int clientWidth = 400 - frame;
-  EXPECT_EQ(form->size(), QSize(clientWidth, 256));
+  EXPECT_EQ(dialog->size(), QSize(clientWidth, 256));
 
   const int portraitLeft = clientWidth - 205;
   EXPECT_EQ(window->Portrait()->geometry(), QRect(portraitLeft, 0, 205, 256));
@@ -59,7 +59,7 @@ TEST(AuthorWindow, Geometry) {
   // Top: 256 - 25 - 10.
   EXPECT_EQ(window->CloseButton()->geometry(), QRect(portraitLeft / 2 - 50, 221, 100, 25));
   EXPECT_EQ(window->BioText()->geometry(), QRect(8, 8, portraitLeft - 16, 221 - 16));
-  EXPECT_EQ(form->windowTitle(), AuthorName());
+  EXPECT_EQ(dialog->windowTitle(), AuthorName());
   EXPECT_EQ(window->CloseButton()->text(), QStringLiteral("Исчезни!"));
   EXPECT_EQ(window->BioText()->text(), AuthorBiography());
   EXPECT_TRUE(window->BioText()->wordWrap());
@@ -79,11 +79,11 @@ class AuthorWindowCloseKeys : public ::testing::TestWithParam<CloseKeysCase> {};
 
 TEST_P(AuthorWindowCloseKeys, OnlyShiftWithEscCloses) {
   FakeKeyState keys;
-  const auto window = tFotoAutor::BuildAuthorWindow(keys);
-  window->AuthorForm()->show();
+  const auto window = AuthorWindow::BuildAuthorWindow(keys);
+  window->AuthorDialog()->show();
   for (const PhysicalKey key : GetParam().held) keys.Add(key);
-  window->CloseTimerTimer();
-  EXPECT_EQ(window->AuthorForm()->isVisible(), !GetParam().closes);
+  window->OnCloseTimer();
+  EXPECT_EQ(window->AuthorDialog()->isVisible(), !GetParam().closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,18 +95,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AuthorWindow, PlainEscapeDoesNotCloseButTheButtonDoes) {
   FakeKeyState keys;
-  const auto window = tFotoAutor::BuildAuthorWindow(keys);
-  window->AuthorForm()->show();
+  const auto window = AuthorWindow::BuildAuthorWindow(keys);
+  window->AuthorDialog()->show();
   QTest::keyClick(window->CloseButton(), Qt::Key_Escape);
-  EXPECT_TRUE(window->AuthorForm()->isVisible());
+  EXPECT_TRUE(window->AuthorDialog()->isVisible());
   window->CloseButton()->click();
-  EXPECT_FALSE(window->AuthorForm()->isVisible());
+  EXPECT_FALSE(window->AuthorDialog()->isVisible());
 }
 
 TEST(AuthorWindow, ShiftEscHeldAsItOpensClosesItAtOnce) {
   FakeKeyState keys;
   keys.Hold({PhysicalKey::ShiftLeft, PhysicalKey::Escape});
-  EXPECT_TRUE(ClosedByItself([&keys] { tFotoAutor::ShowAuthorWindow(keys); }));
+  EXPECT_TRUE(ClosedByItself([&keys] { AuthorWindow::ShowAuthorWindow(keys); }));
 }
 
 // The watcher driven tick by tick with a fake keyboard and a fake clock.
@@ -123,15 +123,15 @@ class WatcherTest : public ::testing::Test {
         for (const PhysicalKey key : alsoHeldAtTheEnd) keys.Add(key);
       }
       keys.Add(AuthorKeySequence[static_cast<std::size_t>(i)].key);
-      watcher->SequenceTimerTimer();
+      watcher->OnSequenceTimer();
       keys.ReleaseAll();
-      watcher->SequenceTimerTimer();
+      watcher->OnSequenceTimer();
     }
   }
 
   FakeKeyState keys;
   SequenceTime now{};
-  std::unique_ptr<tFotoAutor> watcher = tFotoAutor::CreateWatcher(keys, [this] { return now; });
+  std::unique_ptr<AuthorWindow> watcher = AuthorWindow::CreateWatcher(keys, [this] { return now; });
 };
 
 TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
@@ -155,7 +155,7 @@ TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
   // Opening it again takes the whole sequence, arming chord included.
   for (int i = 1; i < kSequenceSteps; ++i) {
     keys.Hold({AuthorKeySequence[static_cast<std::size_t>(i)].key});
-    watcher->SequenceTimerTimer();
+    watcher->OnSequenceTimer();
   }
   EXPECT_EQ(opened, 1);
   TypeWholeSequence();
@@ -178,9 +178,9 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   QWidget window;
   KeyStateTracker tracker;
   SequenceTime now{};
-  const auto watcher = tFotoAutor::CreateWatcher(tracker, [&now] { return now; });
+  const auto watcher = AuthorWindow::CreateWatcher(tracker, [&now] { return now; });
   ASSERT_TRUE(watcher->SequenceTimer()->isActive());
-  watcher->SequenceTimerTimer();
+  watcher->OnSequenceTimer();
   EXPECT_TRUE(watcher->Resting());
   EXPECT_FALSE(watcher->SequenceTimer()->isActive());
 
@@ -201,12 +201,12 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   // Armed, it polls on with no key down, until the limit clears the step: then it rests.
   for (int i = 0; i < 10; ++i) {
     now += std::chrono::milliseconds(400);
-    watcher->SequenceTimerTimer();
+    watcher->OnSequenceTimer();
     ASSERT_FALSE(watcher->Resting()) << "after " << (i + 1) * 400 << " ms";
     ASSERT_EQ(watcher->Progress().StepsTyped(), 1);
   }
   now += std::chrono::milliseconds(1000);
-  watcher->SequenceTimerTimer();
+  watcher->OnSequenceTimer();
   EXPECT_EQ(watcher->Progress().StepsTyped(), 0) << "the 5-second limit";
   EXPECT_TRUE(watcher->Resting());
 
@@ -225,7 +225,7 @@ TEST(WatcherWithKeyEvents, RussianLayoutTypesTheSameSequence) {
   QWidget window;
   KeyStateTracker tracker;
   SequenceTime now{};
-  const auto watcher = tFotoAutor::CreateWatcher(tracker, [&now] { return now; });
+  const auto watcher = AuthorWindow::CreateWatcher(tracker, [&now] { return now; });
   int opened = 0;
   watcher->SetWindowOpener([&opened] { ++opened; });
 
@@ -233,7 +233,7 @@ TEST(WatcherWithKeyEvents, RussianLayoutTypesTheSameSequence) {
     QKeyEvent event(type, key, modifiers, QString());
     QApplication::sendEvent(&window, &event);
     now += 50ms;
-    watcher->SequenceTimerTimer();
+    watcher->OnSequenceTimer();
   };
   const auto click = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     send(QEvent::KeyPress, key, modifiers);
