@@ -38,7 +38,7 @@ exe=$(sed -n 's/^Exec=//p' "$desktop")
 png_size() {
   [[ $(head -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || return 1
   local bytes
-  read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
+  read -r -a bytes < <(od -An -tu1 -j16 -N 8 "$1")
   echo "$(((bytes[2] << 8) | bytes[3]))x$(((bytes[6] << 8) | bytes[7]))"
 }
 for size in 48 64 128 256; do
