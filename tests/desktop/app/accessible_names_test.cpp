@@ -173,7 +173,7 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
     QWidget* field;
     const char8_t* name;
   } fields[] = {
-      {parameters.answerEdit, u8"Количество серий (показов с кубиками):"},
+      {parameters.seriesEdit, u8"Количество серий (показов с кубиками):"},
       {parameters.rowsEdit, u8"Количество строк в каждой серии:"},
       {parameters.delayEdit, u8"Задержка между сериями (в миллисекундах):"},
       {parameters.difficultySlider, u8"Сложность игры (зависит от количества кубиков в строке):"},
@@ -194,7 +194,7 @@ TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
   GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ResultsWindow results(files_.historyPath(), "");
   for (QWidget* picture : std::initializer_list<QWidget*>{
-           game.closingNoticeLabel, results.GamesChart, results.VisitsChart}) {
+           game.fieldCanvas, results.GamesChart, results.VisitsChart}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(IsRussian(iface->text(QAccessible::Name))) << picture->metaObject()->className();
