@@ -40,13 +40,8 @@ BOOL MoveCall(HANDLE file, const std::wstring& to) {
 std::wstring AbsoluteSystemPath(const std::string& path) {
   const std::wstring wide = SystemPath(path);
   if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return wide;
-  std::wstring full(length, L'\0');
-  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return wide;
-  full.resize(written);
-  return full;
+  const std::wstring full = FullPathOf(wide);
+  return full.empty() ? wide : full;
 }
 
 // Marks the file that handle holds to be deleted when the handle is closed.

@@ -30,6 +30,16 @@ std::string ProgramPathFromWide(const std::wstring& path) {
   return narrow;
 }
 
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) return {};
+  std::wstring full(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  if (written == 0 || written >= length) return {};
+  full.resize(written);
+  return full;
+}
+
 std::wstring SystemPath(const std::string& path) {
   std::wstring wide = WideFromUtf8(path);
   // Well below MAX_PATH (260) and CreateDirectoryW's 248: a relative path grows when it is made
@@ -37,12 +47,8 @@ std::wstring SystemPath(const std::string& path) {
   constexpr std::size_t kShortEnough = 200;
   if (wide.size() < kShortEnough || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   std::replace(wide.begin(), wide.end(), L'/', L'\\');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (length == 0) return wide;
-  std::wstring full(length, L'\0');
-  const DWORD written = ::GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
-  if (written == 0 || written >= length) return wide;
-  full.resize(written);
+  const std::wstring full = FullPathOf(wide);
+  if (full.empty()) return wide;
   if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
   return L"\\\\?\\" + full;
 }

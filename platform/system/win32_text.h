@@ -17,3 +17,5 @@ std::string ProgramPathFromWide(const std::wstring& path);
 // manifest's longPathAware alone helps only where the system has long paths turned on. Shorter
 // ones stay as they are, relative or not.
 std::wstring SystemPath(const std::string& path);
+// The absolute form of a path (GetFullPathNameW), or empty when the system cannot make it.
+std::wstring FullPathOf(const std::wstring& path);
