@@ -14,6 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <random>
 #include <string>
 
@@ -68,6 +71,17 @@ BENCHMARK(BM_SummariseJournal)
 // draws: the most a chart can be asked to show.
 void BM_OpenResultsWindow(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
+#ifdef __GLIBC__
+  // Every opening finds the heap as the last one left it, its pages already touched, so that the
+  // figure is the window's own work. Left alone, glibc moves its thresholds with the sizes freed,
+  // and whether an opening faults in fresh pages for its large buffers (the backing store, the
+  // grab, the charts' pictures) depends on what the previous one left at the top of the heap:
+  // with 10,000 games' journal and points it did on every opening, with 100 games' on none.
+  if (mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 256 << 20) == 0) {
+    state.SkipWithError("glibc refused the thresholds");
+    return;
+  }
+#endif
   QTemporaryDir folder;
   const std::string path = HistoryPath(folder.path().toStdString());
   // One game a line but for the arrivals and parameters lines among them.

@@ -1,5 +1,6 @@
 #include "desktop/results/results_chart.h"
 
+#include "desktop/results/plot_layer.h"
 #include "desktop/results/results_text.h"
 
 #include <QChart>
@@ -95,10 +96,10 @@ QLegend::MarkerShape LegendShape(MarkerShape shape) {
   return QLegend::MarkerShapeTriangle;
 }
 
-// A series of markers without a line between them. Each marker is a picture that the series'
-// one graphics item lays at its point: a scatter series would make every marker a graphics item
-// of its own, and a chart with a point a pixel would take most of the window's opening to build
-// them. The pen keeps the colour, for the legend, but draws nothing.
+// A series of markers without a line between them: the chart's layer lays its picture at each
+// point. A scatter series would make every marker a graphics item of its own, and a chart with a
+// point a pixel would take most of the window's opening to build them. The pen keeps the colour,
+// for the legend, but draws nothing.
 struct Markers {
   QLineSeries* series;
   MarkerShape shape;
@@ -157,14 +158,15 @@ QValueAxis* Axis(const QString& title, double low, double high, double step) {
   return axis;
 }
 
-// Every series on the two axes.
-void Attach(QChart& chart, QValueAxis* x, QValueAxis* y) {
+// Every series on the two axes, and the layer that draws their points.
+PlotLayer* Attach(QChart& chart, QValueAxis* x, QValueAxis* y) {
   chart.addAxis(x, Qt::AlignBottom);
   chart.addAxis(y, Qt::AlignLeft);
   for (QAbstractSeries* series : chart.series()) {
     series->attachAxis(x);
     series->attachAxis(y);
   }
+  return new PlotLayer(&chart, x, y);
 }
 
 // A chart with little room around it: the window shows two of them under the table.
@@ -231,7 +233,7 @@ std::size_t Nearest(const std::vector<QPointF>& places, const QPointF& at, qreal
 // Gives the chart its tips: the markers of the points shown are at markersOf(point) in the
 // values of the series' axes, each marker size pixels across.
 template <typename Point>
-void GiveTips(QChart* chart, QXYSeries* onAxes, std::shared_ptr<const std::vector<Point>> shown,
+void GiveTips(QChart* chart, const PlotLayer* layer, std::shared_ptr<const std::vector<Point>> shown,
               std::function<std::vector<QPointF>(const Point&)> markersOf,
               std::function<qreal()> size, std::function<QString(const Point&)> tip) {
   new PointTips(chart, [=](const QPointF& at, QRectF& marker) {
@@ -239,7 +241,7 @@ void GiveTips(QChart* chart, QXYSeries* onAxes, std::shared_ptr<const std::vecto
     std::vector<std::size_t> owners;
     for (std::size_t i = 0; i < shown->size(); ++i) {
       for (const QPointF& value : markersOf((*shown)[i])) {
-        places.push_back(chart->mapToPosition(value, onAxes));
+        places.push_back(layer->PositionOf(value));
         owners.push_back(i);
       }
     }
@@ -413,7 +415,8 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   for (const Markers* markers : {&victories, &defeats, &changes}) markers->ShowInLegend(*chart);
   const double count = static_cast<double>(games.size());
   auto* gamesAxis = Axis(Text(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
-  Attach(*chart, gamesAxis, Axis(Text(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
+  PlotLayer* layer =
+      Attach(*chart, gamesAxis, Axis(Text(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
 
   // The points shown, shared with the tips; replaced whole when the plot's width changes.
   const auto shown = std::make_shared<std::vector<GamePoint>>();
@@ -428,13 +431,13 @@ QChart* MakeGamesChart(const PlayerSummary& player,
       (point.IsVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
       if (point.parametersChanged) changePoints.append({point.game, markAt});
     }
-    right->replace(LinePoints(rightPoints));
-    answer->replace(LinePoints(answerPoints));
+    layer->SetPoints(right, LinePoints(rightPoints));
+    layer->SetPoints(answer, LinePoints(answerPoints));
     victories.Resize(MarkerSize(shown->size(), 8));
     defeats.Resize(MarkerSize(shown->size(), 9));
-    victories.series->replace(victoryPoints);
-    defeats.series->replace(defeatPoints);
-    changes.series->replace(changePoints);
+    layer->SetPoints(victories.series, victoryPoints);
+    layer->SetPoints(defeats.series, defeatPoints);
+    layer->SetPoints(changes.series, changePoints);
     gamesAxis->setTitleText(run > 1 ? Text(u8"Игры (по %1 в точке)").arg(run) : Text(u8"Игры"));
   };
   fill(kPointsBeforeLayout);
@@ -445,7 +448,7 @@ QChart* MakeGamesChart(const PlayerSummary& player,
 
   // A marker tells its game when the pointer rests on it.
   GiveTips<GamePoint>(
-      chart, answer, shown,
+      chart, layer, shown,
       [markAt](const GamePoint& point) {
         std::vector<QPointF> at = {{point.game, point.answer}};
         if (point.parametersChanged) at.emplace_back(point.game, markAt);
@@ -475,7 +478,8 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
   // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
   // rather than cut in half by the plot's edge; its ticks stay at the round shares.
   QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, 25);
-  Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
+  PlotLayer* layer =
+      Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
   // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
   QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
     shares->setTickInterval(plot.height() < 5 * 24 ? 50 : 25);
@@ -488,15 +492,15 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
     *shown = std::move(points);
     QList<QPointF> at;
     for (const VisitPoint& point : *shown) at.append({point.visit, point.share});
-    line->replace(at);
+    layer->SetPoints(line, at);
     dots.Resize(MarkerSize(shown->size(), 7));
-    dots.series->replace(at);
+    layer->SetPoints(dots.series, at);
   };
   fill(kPointsBeforeLayout);
   FollowPlotWidth(chart, fill);
   // A dot tells its visit's date and victories.
   GiveTips<VisitPoint>(
-      chart, line, shown,
+      chart, layer, shown,
       [](const VisitPoint& point) { return std::vector<QPointF>{{point.visit, point.share}}; },
       [series = dots.series] { return series->markerSize(); }, VisitTip);
   return chart;

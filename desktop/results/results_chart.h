@@ -68,8 +68,8 @@ QString VisitTip(const VisitPoint& point);
 
 // The charts, for a QChartView to own; player and parameterSets must outlive them. Each chart
 // shows at most one point per pixel of its plot's width, and shows them again, thinned anew,
-// when the plot's width changes. Its markers are pictures that one graphics item a series lays,
-// not an item each.
+// when the plot's width changes. One PlotLayer over the plot draws its lines and markers; the
+// series on the chart carry no points.
 QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets);
 QChart* MakeVisitsChart(const PlayerSummary& player);
 

@@ -7,6 +7,7 @@
 #include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
+#include "desktop/results/plot_layer.h"
 #include "desktop/results/results_chart.h"
 #include "desktop/results/results_table_model.h"
 
@@ -109,12 +110,26 @@ std::string MarkerShape(const QXYSeries& series) {
   return shape == "++-" ? "circle" : shape == "-+-" ? "diamond" : shape == "--+" ? "triangle" : shape;
 }
 
+// The points the chart's layer shows for a series.
+QList<QPointF> Shown(const QChartView& view, const QXYSeries* series) {
+  const PlotLayer* layer = PlotLayer::Of(*view.chart());
+  if (layer == nullptr) ADD_FAILURE() << "the chart has no layer";
+  return layer != nullptr ? layer->PointsOf(series) : QList<QPointF>();
+}
+
+// Where the chart's layer shows a value, in the chart's coordinates.
+QPointF PositionOf(const QChartView& view, const QPointF& value) {
+  const PlotLayer* layer = PlotLayer::Of(*view.chart());
+  if (layer == nullptr) ADD_FAILURE() << "the chart has no layer";
+  return layer != nullptr ? layer->PositionOf(value) : QPointF();
+}
+
 // The named series' points as "x:y" texts.
 std::vector<std::string> Points(const QChartView& view, const QString& name) {
   for (QAbstractSeries* series : view.chart()->series()) {
     if (series->name() != name) continue;
     std::vector<std::string> points;
-    for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
+    for (const QPointF& point : Shown(view, static_cast<QXYSeries*>(series))) {
       points.push_back(QString::number(point.x()).toStdString() + ":" +
                        QString::number(point.y()).toStdString());
     }
@@ -338,6 +353,10 @@ TEST_F(ResultsWindowTest, DrawsTheRightTotalAboveTheLowerAnswers) {
     ASSERT_GT(right.size(), 100u);
     ASSERT_GT(answer.size(), 100u);
     EXPECT_LT(right[right.size() / 2], answer[answer.size() / 2]);
+    // The defeats' markers sit on the answers' line, laid over it.
+    const std::vector<int> defeats = rowsOf(results_colours::kDefeat);
+    ASSERT_FALSE(defeats.empty());
+    EXPECT_NEAR(defeats[defeats.size() / 2], answer[answer.size() / 2], 2);
   }
 }
 
@@ -485,8 +504,8 @@ TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
             (std::vector<std::string>{"1:100", "2:0"}));
   const qreal radius = dots[0]->markerSize() / 2;
   const QRectF plot = chart.plotArea();
-  for (const QPointF& point : dots[0]->points()) {
-    const QPointF at = chart.mapToPosition(point, dots[0]);
+  for (const QPointF& point : Shown(*window.VisitsChart, dots[0])) {
+    const QPointF at = PositionOf(*window.VisitsChart, point);
     EXPECT_GE(at.y() - radius, plot.top()) << point.y();
     EXPECT_LE(at.y() + radius, plot.bottom()) << point.y();
   }
@@ -509,8 +528,7 @@ TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
   const auto markerOf = [](const QChartView& view, const QString& name, int index) {
     for (QAbstractSeries* series : view.chart()->series()) {
       if (series->name() != name) continue;
-      auto* xy = static_cast<QXYSeries*>(series);
-      return view.chart()->mapToPosition(xy->points().value(index), xy);
+      return PositionOf(view, Shown(view, static_cast<QXYSeries*>(series)).value(index));
     }
     ADD_FAILURE() << "no series " << name.toStdString();
     return QPointF();
