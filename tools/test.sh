@@ -359,9 +359,11 @@ windows_game() {
   local zip
   zip=$(ls -t "$windows_build"/packages/schetovik-*-windows-x64.zip 2>/dev/null | head -n1)
   [[ -n $zip ]] || { echo "no Windows package in $windows_build/packages" >&2; return 1; }
-  # Beside the exe, then with the exe's folder read-only (the files go to %APPDATA%\schetovik).
+  # Beside the exe, then with the exe's folder read-only (the files go to %APPDATA%\schetovik),
+  # then at 150 %.
   bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" &&
-    bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" read-only
+    bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" read-only &&
+    bash "$root/tests/e2e/wine_game_e2e.sh" "$zip" scaled
 }
 windows_installer() {
   local setup

@@ -53,7 +53,8 @@ start_xvfb() {
     # just connecting.
     : >"$E2E_TMP/display"
     exec 6>"$E2E_TMP/display"
-    Xvfb ":$number" -displayfd 6 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+    # E2E_SCREEN: the screen's size, 1280x1024 unless a test needs room for a scaled window.
+    Xvfb ":$number" -displayfd 6 -noreset -screen 0 "${E2E_SCREEN:-1280x1024}x24" -nolisten tcp \
       >"$E2E_TMP/xvfb.log" 2>&1 &
     XVFB_PID=$!
     exec 6>&-

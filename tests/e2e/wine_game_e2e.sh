@@ -25,21 +25,26 @@
 # read-only, as Program Files is for a player, with the settings a school put there, and the
 # player's files must go to %APPDATA%\schetovik; the uninstall leaves those and that settings file.
 #
+# With "scaled", the zip is played at 150 %, as most Windows laptops run: the prefix's LogPixels
+# is 144 and the screen 1920 x 1200. Every window is half as large again in pixels: the splash
+# 600 x 450, the game window's client area 1290 wide, the field's cells 60 pixels, each with its
+# cube; the rest as at 100 %, F3 and its window "Итоги" included.
+#
 # Wine runs in a prefix of the test's own: a copy of the cache's prefix (tools/windows/smoke.sh
 # makes it; a copy takes a second or less, warm), or a new one where there is none (about 20 s),
 # with a persistent wineserver for it, stopped at the end.
 #
-# Usage: wine_game_e2e.sh <schetovik-<version>-windows-x64.zip> [read-only]
+# Usage: wine_game_e2e.sh <schetovik-<version>-windows-x64.zip> [read-only|scaled]
 #        wine_game_e2e.sh <schetovik-<version>-setup.exe> installed|installed-all-users
 # WINE_E2E_SHOTS=<folder> keeps the screenshots there.
 source "$(dirname "$0")/e2e_lib.sh"
 source "$(dirname "$0")/results_lib.sh"
 
-package=${1:?usage: wine_game_e2e.sh <zip> [read-only] or <setup.exe> installed[-all-users]}
+package=${1:?usage: wine_game_e2e.sh <zip> [read-only|scaled] or <setup.exe> installed[-all-users]}
 mode=${2:-}
 [[ -f $package ]] || fail "no package at $package"
 case $mode in
-  "" | read-only) [[ $package == *.zip ]] || fail "the ${mode:-default} case plays the zip" ;;
+  "" | read-only | scaled) [[ $package == *.zip ]] || fail "the ${mode:-default} case plays the zip" ;;
   installed | installed-all-users) [[ $package == *-setup.exe ]] || fail "the $mode case installs" ;;
   *) fail "unknown case \"$mode\"" ;;
 esac
@@ -53,6 +58,12 @@ for tool in unzip xdotool xwininfo xprop import convert iconv setxkbmap; do
 done
 shots=${WINE_E2E_SHOTS:-$E2E_TMP/shots}
 mkdir -p "$shots"
+
+# The scale of the case: LogPixels 144 is 3/2 of Windows' 96.
+scale_num=1 scale_den=1
+[[ $mode != scaled ]] || scale_num=3 scale_den=2
+# px <pixels at 100 %>: the pixels of the same length at the case's scale.
+px() { echo $(($1 * scale_num / scale_den)); }
 
 # elapsed <since>: seconds since a `date +%s.%N` reading, to two places.
 elapsed() { awk -v a="$1" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
@@ -105,7 +116,9 @@ fi
 # Wine's first process, which takes the screen's size from it (a prefix made without a display
 # thinks it 1024 x 768) and the keyboard layout: Russian, so that the name is typed by its Cyrillic
 # keys, as a player types it.
-E2E_DESKTOP=1 start_xvfb
+screen_size=1280x1024
+[[ $mode != scaled ]] || screen_size=1920x1200
+E2E_DESKTOP=1 E2E_SCREEN=$screen_size start_xvfb
 setxkbmap ru
 
 # --- Wine ----------------------------------------------------------------------------------------
@@ -179,6 +192,12 @@ echo "Wine prefix: $prefix_kind, ready in $(elapsed "$started") s ($("$wine" --v
 if [[ $mode == read-only ]]; then
   GAME_DIR=$appdata/schetovik
 fi
+if [[ $mode == scaled ]]; then
+  # The player's scale, as Windows' display settings leave it; the server holds the registry, so
+  # the game started next reads it.
+  as_player timeout 60 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d 144 /f >>"$E2E_TMP/wineboot.log" 2>&1 || fail "could not set LogPixels: $(tail -n3 "$E2E_TMP/wineboot.log")"
+fi
 if [[ $mode == installed* ]]; then
   source "$(dirname "$0")/wine_installer_lib.sh"
   install_game_with_setup
@@ -187,7 +206,7 @@ fi
 # --- The game ------------------------------------------------------------------------------------
 # The journal's lines before the game: the earlier games' where they were written.
 earlier=0
-[[ -n $mode ]] || earlier=$KNOWN_JOURNAL_LINES
+[[ -n $mode && $mode != scaled ]] || earlier=$KNOWN_JOURNAL_LINES
 cd "$EXE_DIR"
 launched=$(date +%s.%N)
 start_game as_player "$wine" "${SHORTCUT_TARGET:-schetovik.exe}"
@@ -211,9 +230,12 @@ echo "splash ${sw}x$sh at $sx,$sy after ${splash_after} s, shown for ${splash_sh
   "name prompt ${prompt_after} s after the splash"
 awk -v t="$prompt_after" 'BEGIN { exit !(t >= 2.5 && t <= 5) }' ||
   fail "the name prompt came ${prompt_after} s after the splash, not about 3 s"
-[[ $sw -eq 400 && $sh -eq 300 ]] || fail "the splash is ${sw}x$sh, not 400x300"
-# Centred on the 1280 x 1024 screen.
-((sx >= 438 && sx <= 442 && sy >= 360 && sy <= 364)) || fail "the splash is not centred: $sx,$sy"
+[[ $sw -eq $(px 400) && $sh -eq $(px 300) ]] || fail "the splash is ${sw}x$sh, not $(px 400)x$(px 300)"
+# Centred on the screen, within 2 pixels.
+screen_w=${screen_size%x*} screen_h=${screen_size#*x}
+off_x=$((2 * sx + sw - screen_w)) off_y=$((2 * sy + sh - screen_h))
+((off_x >= -4 && off_x <= 4 && off_y >= -4 && off_y <= 4)) ||
+  fail "the splash is not centred on the $screen_size screen: $sx,$sy"
 shot prompt
 
 # "ёжик", typed in the Russian layout; the prompt's mask makes the first letter a capital.
@@ -230,19 +252,19 @@ game=$(wait_window "Счетовик" 10)
 [[ $game != "$splash" ]] || fail "the splash and the game window are one window"
 
 # The field is the 560 x 400 pixels at the bottom left of the window's client area, under the
-# menu bar; the right 300 pixels hold the labels and the answer.
+# menu bar; the right 300 pixels hold the labels and the answer. All of it at the case's scale.
 read -r x y width height <<<"$(client_geometry "$game")"
-menu=$((height - 400))
+menu=$((height - $(px 400)))
 echo "game window: ${width}x$height at $x,$y, menu bar $menu px"
-[[ $width -eq 860 ]] || fail "the game window's client area is $width px wide, not 860"
+[[ $width -eq $(px 860) ]] || fail "the game window's client area is $width px wide, not $(px 860)"
 # A fixed-size window, as on Linux: it can be minimised, not maximised.
 actions=$(xprop -id "$game" _NET_WM_ALLOWED_ACTIONS)
 [[ $actions == *_NET_WM_ACTION_MINIMIZE* ]] || fail "the game window cannot be minimised"
 [[ $actions != *_NET_WM_ACTION_MAXIMIZE* ]] || fail "the game window can be maximised"
-((menu >= 15 && menu <= 40)) || fail "a menu bar of $menu px above the field"
+((menu >= $(px 15) && menu <= $(px 40))) || fail "a menu bar of $menu px above the field"
 shot welcome
 
-if [[ -z $mode ]]; then
+if [[ -z $mode || $mode == scaled ]]; then
   keys "$game" F3
   results=$(look_at_results "$game")
   shot results
@@ -253,14 +275,19 @@ fi
 # field_full: true when the screen shows a cube in each of the 14 x 10 cells of the field: fuchsia
 # at the cell's centre (20, 20 into it), blue on its left border (1, 20); and no fuchsia in the
 # 40 pixels right of the field. ImageMagick's -sample with an offset picks exactly those pixels.
+# Scaled, the border is a pixel and a half, blended with its neighbours: the centres and the
+# right of the field are looked at.
 field_full() {
-  local field=$E2E_TMP/field.miff
-  import -window root -crop "600x420+$x+$((y + menu))" +repage "$field" 2>/dev/null || return 1
-  [[ $(convert "$field" -crop 560x400+0+0 +repage -define sample:offset=50 -sample '14x10!' \
-    -depth 8 txt:- | grep -c '#FF00FF') -eq 140 ]] || return 1
-  [[ $(convert "$field" -crop 560x400+1+20 +repage -define sample:offset=0 -sample '14x10!' \
-    -depth 8 txt:- | grep -c '#0000FF') -eq 140 ]] || return 1
-  ! convert "$field" -crop 40x400+560+0 +repage -depth 8 txt:- | grep -q '#FF00FF'
+  local field=$E2E_TMP/field.miff field_w field_h
+  field_w=$(px 560) field_h=$(px 400)
+  import -window root -crop "$(px 600)x$(px 420)+$x+$((y + menu))" +repage "$field" 2>/dev/null || return 1
+  [[ $(convert "$field" -crop "${field_w}x$field_h+0+0" +repage -define sample:offset=50 \
+    -sample '14x10!' -depth 8 txt:- | grep -c '#FF00FF') -eq 140 ]] || return 1
+  if [[ $mode != scaled ]]; then
+    [[ $(convert "$field" -crop 560x400+1+20 +repage -define sample:offset=0 -sample '14x10!' \
+      -depth 8 txt:- | grep -c '#0000FF') -eq 140 ]] || return 1
+  fi
+  ! convert "$field" -crop "$(px 40)x$field_h+$field_w+0" +repage -depth 8 txt:- | grep -q '#FF00FF'
 }
 keys "$game" F2
 series_start=$(date +%s.%N)
@@ -280,7 +307,7 @@ echo "140 cubes on the screen ${painted} s after F2"
 # The series ends: the field is cleared and the answer panel opens.
 cleared=
 for _ in $(seq 100); do
-  if import -window root -crop "1x1+$((x + 20))+$((y + menu + 20))" -depth 8 txt:- |
+  if import -window root -crop "1x1+$((x + $(px 20)))+$((y + menu + $(px 20)))" -depth 8 txt:- |
     grep -q '#FFFFFF'; then
     cleared=1
     break
