@@ -27,6 +27,7 @@ PlotLayer::PlotLayer(QChart* chart, const QValueAxis* x, const QValueAxis* y)
   QObject::connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
     prepareGeometryChange();
     plot_ = plot;
+    update();
   });
   for (const QValueAxis* axis : {x, y}) {
     QObject::connect(axis, &QValueAxis::rangeChanged, this, [this] { update(); });
