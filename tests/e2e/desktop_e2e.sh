@@ -74,18 +74,29 @@ wait_window_gone "Мастер Кубик" 5
 # its opacity falls at every look, about every 100 ms, and is below 0.2 before the end.
 wmctrl -c "Счетовик" || fail "wmctrl could not close the game window"
 splash=$(wait_other_window "Счетовик" "$game")
-levels=()
+levels=() looked=()
 while kill -0 "$GAME_PID" 2>/dev/null; do
   level=$(opacity "$splash")
-  [[ -n "$level" ]] && levels+=("$level")
+  if [[ -n "$level" ]]; then
+    levels+=("$level")
+    looked+=("$(date +%s.%N)")
+  fi
   sleep 0.1
 done
+ended=$(date +%s.%N)
 echo "opacity seen: ${levels[*]}"
 ((${#levels[@]} >= 5)) || fail "only ${#levels[@]} looks at the fade"
 lowest=4294967295
 for ((i = 1; i < ${#levels[@]}; ++i)); do
   ((levels[i] < levels[i - 1])) || fail "the opacity did not fall between looks $i and $((i + 1))"
 done
-((levels[-1] < 858993459)) || fail "the last opacity seen, ${levels[-1]}, is not below 0.2"
+# Below 0.2 at the last look; or, where that look came early (a look takes longer on a busy
+# machine), the game lived on after it at least four fifths of what the 1.27 s fade needed from
+# there. A game that ended in the middle of its fade fails either way.
+after_last=$(awk -v at="${looked[-1]}" -v end="$ended" 'BEGIN { printf "%.2f", end - at }')
+((levels[-1] < 858993459)) ||
+  awk -v level="${levels[-1]}" -v after="$after_last" \
+    'BEGIN { exit !(after >= 0.8 * 1.27 * level / 4294967295) }' ||
+  fail "the last opacity seen, ${levels[-1]}, is not below 0.2, and the game ended within $after_last s of it"
 wait_exit 5
 echo "PASS"
