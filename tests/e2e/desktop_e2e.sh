@@ -86,7 +86,6 @@ done
 ended=$(date +%s.%N)
 echo "opacity seen: ${levels[*]}"
 ((${#levels[@]} >= 5)) || fail "only ${#levels[@]} looks at the fade"
-lowest=4294967295
 for ((i = 1; i < ${#levels[@]}; ++i)); do
   ((levels[i] < levels[i - 1])) || fail "the opacity did not fall between looks $i and $((i + 1))"
 done

@@ -888,6 +888,12 @@ class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<I
     ASSERT_TRUE(identity);
     before_ = *identity;
   }
+  // How many changes of the file a whole save of lines makes.
+  void CountCallsOfASave(const std::vector<std::string>& lines, std::size_t& calls) {
+    FileChangeCalls counted;
+    ASSERT_TRUE(SaveTextFile(lines, path_));
+    calls = counted.made().size();
+  }
   // The file is still the one with both names.
   void ExpectSameFile() {
     const auto now = IdentityOf(path_);
@@ -905,11 +911,7 @@ class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<I
 TEST_P(InPlaceSave, FailingAtAnyCallPutsTheOldBytesBack) {
   const InPlaceCase& c = GetParam();
   std::size_t calls = 0;
-  {
-    FileChangeCalls counted;
-    ASSERT_TRUE(SaveTextFile(c.lines, path_));
-    calls = counted.made().size();
-  }
+  ASSERT_NO_FATAL_FAILURE(CountCallsOfASave(c.lines, calls));
   ASSERT_EQ(ReadBytes(other_), CrLfBytes(c.lines)) << "saved in place, under both names";
   ExpectSameFile();
   ASSERT_GT(calls, 0u);
@@ -944,11 +946,7 @@ std::vector<std::string> SplitAtLineFeeds(const std::string& bytes) {
 TEST_P(InPlaceSave, StoppedAtAnyCallLeavesOnlyOldNewAndEmptyLines) {
   const InPlaceCase& c = GetParam();
   std::size_t calls = 0;
-  {
-    FileChangeCalls counted;
-    ASSERT_TRUE(SaveTextFile(c.lines, path_));
-    calls = counted.made().size();
-  }
+  ASSERT_NO_FATAL_FAILURE(CountCallsOfASave(c.lines, calls));
   std::set<std::string> written(c.lines.begin(), c.lines.end());
   for (const std::string& line : SplitAtLineFeeds(c.old)) written.insert(line);
   written.insert("");

@@ -221,14 +221,26 @@ int __stdcall MoveWhileScanned(void* file, const wchar_t*) {
   return 0;
 }
 
+// A settings file saved in folder with every fresh file moved by move, each pause between
+// attempts none: whether it was saved, and how many pauses it took.
+struct SaveWithMove {
+  bool saved;
+  std::size_t pauses;
+  SaveWithMove(FileMove move, const ScratchFolder& folder) {
+    const FileMove previous = ExchangeFileMove(move);
+    ScriptedGenerator scripted(std::vector<int>(300, 0));
+    ProgramGeneratorOverride use(scripted);
+    saved = SaveTextFile({"seria=7"}, folder / "Программа.ini");
+    ExchangeFileMove(previous);
+    pauses = scripted.consumed();
+  }
+};
+
 TEST(FreshFileMove, HeldThroughEveryAttemptLeavesNoFreshFile) {
   ScratchFolder folder;
-  const FileMove previous = ExchangeFileMove(&MoveWhileScanned);
-  ScriptedGenerator pauses(std::vector<int>(300, 0));
-  ProgramGeneratorOverride use(pauses);
-  EXPECT_FALSE(SaveTextFile({"seria=7"}, folder / "Программа.ini"));
-  ExchangeFileMove(previous);
-  EXPECT_EQ(pauses.consumed(), 300u);
+  const SaveWithMove save(&MoveWhileScanned, folder);
+  EXPECT_FALSE(save.saved);
+  EXPECT_EQ(save.pauses, 300u);
   const std::vector<std::string> whileScanned = ListedNames(folder.path());
   const std::size_t scanned = g_scannerHandles.size();
   for (const HANDLE scanner : g_scannerHandles) ::CloseHandle(scanner);
@@ -246,12 +258,9 @@ int __stdcall MoveOnFullDisk(void*, const wchar_t*) {
 
 TEST(FreshFileMove, RefusedForAnotherReasonFailsAtOnce) {
   ScratchFolder folder;
-  const FileMove previous = ExchangeFileMove(&MoveOnFullDisk);
-  ScriptedGenerator pauses(std::vector<int>(300, 0));
-  ProgramGeneratorOverride use(pauses);
-  EXPECT_FALSE(SaveTextFile({"seria=7"}, folder / "Программа.ini"));
-  ExchangeFileMove(previous);
-  EXPECT_EQ(pauses.consumed(), 0u);
+  const SaveWithMove save(&MoveOnFullDisk, folder);
+  EXPECT_FALSE(save.saved);
+  EXPECT_EQ(save.pauses, 0u);
   EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{});
 }
 
