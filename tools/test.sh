@@ -373,9 +373,21 @@ windows_installer() {
   bash "$root/tests/e2e/wine_game_e2e.sh" "$setup" installed &&
     bash "$root/tests/e2e/wine_game_e2e.sh" "$setup" installed-all-users
 }
+# The Windows tests read the Windows Qt's headers in the cache as the Wine user: a cache it cannot
+# enter (one under /root) would fail the layer only at its end, after half an hour's building.
+windows_cache_reachable() {
+  [[ -n $wine_user ]] || return 0
+  local cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
+  mkdir -p "$cache"
+  "${as_wine_user[@]}" test -x "$cache" && return 0
+  echo "The Wine user (uid $wine_user) cannot enter the Windows cache $cache, whose Qt headers" \
+    "the Windows tests read: give SCHETOVIK_WINDOWS_CACHE a folder that user may enter." >&2
+  return 1
+}
 stage "install missing packages" bash "$root/tools/setup-debian.sh"
 if [[ $layers == *" windows "* ]]; then
   stage "windows packages" windows_packages
+  windows_cache_reachable || exit 1
   windows_layer_folder
   stage "windows libraries (restore)" windows_libraries_restore
   if ((${#windows_libraries_missing[@]} > 0)); then
