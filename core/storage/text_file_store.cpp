@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -75,9 +76,14 @@ class LineSplitter {
   LineSplitter(const OnLine& onLine, std::size_t longest) : onLine_(onLine), longest_(longest) {}
 
   void Feed(char* data, std::size_t size) {
-    std::replace(data, data + size, '\0', ' ');
-    const char* position = data;
     const char* const end = data + size;
+    for (char* nul = Next(data, end, '\0'); nul != end; nul = Next(nul + 1, end, '\0')) *nul = ' ';
+    const char* position = data;
+    // The next CR and the next LF at or after position, each searched for again only once
+    // position has passed it: a block whose lines all end in one kind of break is still read
+    // through once for the other, not once a line.
+    const char* cr = Next(data, end, '\r');
+    const char* lf = Next(data, end, '\n');
     while (position < end) {
       if (afterCr_) {
         afterCr_ = false;
@@ -86,8 +92,9 @@ class LineSplitter {
           continue;
         }
       }
-      const char* stop = position;
-      while (stop < end && *stop != '\r' && *stop != '\n') ++stop;
+      if (cr < position) cr = Next(position, end, '\r');
+      if (lf < position) lf = Next(position, end, '\n');
+      const char* const stop = std::min(cr, lf);
       if (stop == end) {
         Keep(position, stop);
         open_ = true;
@@ -116,6 +123,13 @@ class LineSplitter {
   }
 
  private:
+  // The first c in [from, end), or end.
+  template <typename Char>
+  static Char* Next(Char* from, const char* end, char c) {
+    auto* const found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<Char*>(found) : from + (end - from);
+  }
+
   void Hand(std::string_view line, bool whole) {
     if (line.size() > longest_) {
       onLine_(line.substr(0, longest_), false);

@@ -189,6 +189,11 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
           [this](const QModelIndex& current) {
             ShowPlayer(current.isValid() ? sorted_->mapToSource(current).row() : -1);
           });
+  // The views take their sizes before they get their charts: a chart is laid out as soon as its
+  // view has it, and in a view of the default 100 x 30 that layout cut every label letter by
+  // letter to fit, then was done again at the real size: a sixth of the window's opening.
+  FitScreen();
+  layout->activate();
   const PlayerSummary* chosen = summary_.Find(playerName);
   if (chosen == nullptr && !summary_.players.empty()) chosen = &summary_.players.front();
   if (chosen != nullptr) {
@@ -199,6 +204,7 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   }
   // The arrow keys move between players from the start.
   Table->setFocus();
+  // Again with the charts in: they may ask for more room than the empty views did.
   FitScreen();
 }
 
