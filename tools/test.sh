@@ -82,6 +82,7 @@ windows_build=$root/build-windows
 if [[ -z ${SCHETOVIK_WINDOWS_CACHE:-} && $(id -u) -ne 0 ]]; then
   export SCHETOVIK_WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/schetovik-windows
 fi
+windows_cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
 wine_loader=/usr/lib/wine/wine64
 wine_server=/usr/lib/wine/wineserver64
 # A prefix of the run's own, made afresh: the tests leave files in its temporary folder, and a
@@ -89,7 +90,7 @@ wine_server=/usr/lib/wine/wineserver64
 # starts as a copy of the cache's prefix where smoke.sh has made one (half a second, then 4 s to
 # the first program) rather than from nothing (16 s).
 wine_prefix=
-cached_wine_prefix=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}/wine-prefix
+cached_wine_prefix=$windows_cache/wine-prefix
 wine_server_pid=
 wine_keeper_fd=
 windows_packages() {
@@ -377,10 +378,9 @@ windows_installer() {
 # enter (one under /root) would fail the layer only at its end, after half an hour's building.
 windows_cache_reachable() {
   [[ -n $wine_user ]] || return 0
-  local cache=${SCHETOVIK_WINDOWS_CACHE:-/var/cache/schetovik-windows}
-  mkdir -p "$cache"
-  "${as_wine_user[@]}" test -x "$cache" && return 0
-  echo "The Wine user (uid $wine_user) cannot enter the Windows cache $cache, whose Qt headers" \
+  mkdir -p "$windows_cache"
+  "${as_wine_user[@]}" test -x "$windows_cache" && return 0
+  echo "The Wine user (uid $wine_user) cannot enter the Windows cache $windows_cache, whose Qt headers" \
     "the Windows tests read: give SCHETOVIK_WINDOWS_CACHE a folder that user may enter." >&2
   return 1
 }
