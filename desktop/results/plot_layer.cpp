@@ -1,31 +1,21 @@
 #include "desktop/results/plot_layer.h"
 
 #include <QChart>
-#include <QGraphicsScene>
-#include <QGraphicsView>
+#include <QImage>
 #include <QLineF>
+#include <QPainter>
 #include <QPolygonF>
-#include <QTransform>
 #include <QValueAxis>
 #include <QXYSeries>
 
 #include <algorithm>
-#include <cmath>
-#include <exception>
-#include <system_error>
 
 namespace {
 
 // Where Qt Charts lays its series: over the plot's background, grid and axes, under the legend.
 constexpr qreal kSeriesZ = 4;
 
-bool drawAhead = true;
-
-bool IsWhole(qreal value) { return std::abs(value - std::round(value)) < 1e-6; }
-
 }  // namespace
-
-void PlotLayer::DrawAhead(bool ahead) { drawAhead = ahead; }
 
 PlotLayer::PlotLayer(QChart* chart, const QValueAxis* x, const QValueAxis* y)
     : QGraphicsObject(chart), x_(x), y_(y), plot_(chart->plotArea()) {
@@ -37,10 +27,10 @@ PlotLayer::PlotLayer(QChart* chart, const QValueAxis* x, const QValueAxis* y)
   QObject::connect(chart, &QChart::plotAreaChanged, this, [this](const QRectF& plot) {
     prepareGeometryChange();
     plot_ = plot;
-    Changed();
+    update();
   });
   for (const QValueAxis* axis : {x, y}) {
-    QObject::connect(axis, &QValueAxis::rangeChanged, this, [this] { Changed(); });
+    QObject::connect(axis, &QValueAxis::rangeChanged, this, [this] { update(); });
   }
 }
 
@@ -58,9 +48,8 @@ void PlotLayer::SetPoints(const QXYSeries* series, QList<QPointF> points) {
     at->points = std::move(points);
   } else {
     shown_.push_back({series, std::move(points)});
-    QObject::connect(series, &QAbstractSeries::visibleChanged, this, [this] { Changed(); });
   }
-  Changed();
+  update();
 }
 
 QList<QPointF> PlotLayer::PointsOf(const QXYSeries* series) const {
@@ -80,121 +69,35 @@ PlotLayer::Mapping PlotLayer::CurrentMapping() const {
 
 QPointF PlotLayer::PositionOf(const QPointF& value) const { return CurrentMapping()(value); }
 
-PlotLayer::Drawing PlotLayer::Snapshot() const {
-  Drawing drawing{plot_, CurrentMapping(), {}};
-  for (const Shown& shown : shown_) {
-    if (!shown.series->isVisible() || shown.points.isEmpty()) continue;
-    drawing.series.push_back(
-        {shown.points, shown.series->pen(), shown.series->lightMarker(), shown.series->markerSize()});
-  }
-  return drawing;
-}
-
-void PlotLayer::Draw(QPainter& painter, const Drawing& drawing) {
-  painter.setClipRect(drawing.plot);
-  painter.setBrush(Qt::NoBrush);
+void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  if (plot_.isEmpty()) return;
+  const Mapping map = CurrentMapping();
+  painter->setClipRect(plot_);
+  painter->setBrush(Qt::NoBrush);
   QPolygonF places;
   QList<QLineF> segments;
-  for (const Drawing::Series& series : drawing.series) {
+  for (const Shown& shown : shown_) {
+    if (!shown.series->isVisible() || shown.points.isEmpty()) continue;
     places.clear();
-    places.reserve(series.points.size());
-    for (const QPointF& value : series.points) places.append(drawing.map(value));
-    if (series.pen.style() != Qt::NoPen) {
+    places.reserve(shown.points.size());
+    for (const QPointF& value : shown.points) places.append(map(value));
+    const QPen pen = shown.series->pen();
+    if (pen.style() != Qt::NoPen) {
       // A segment at a time, as Qt Charts draws a solid line: a wide pen's polyline is stroked
       // as one shape whose crossings make the rasteriser split its work into bands, many times
       // slower.
       segments.clear();
       for (qsizetype i = 1; i < places.size(); ++i)
         segments.append(QLineF(places[i - 1], places[i]));
-      painter.setPen(series.pen);
-      painter.drawLines(segments);
+      painter->setPen(pen);
+      painter->drawLines(segments);
     }
-    if (series.marker.isNull()) continue;
-    const QSizeF box(series.markerSize, series.markerSize);
-    const QPointF half(series.markerSize / 2, series.markerSize / 2);
+    const QImage& marker = shown.series->lightMarker();
+    if (marker.isNull()) continue;
+    const qreal size = shown.series->markerSize();
+    const QSizeF box(size, size);
+    const QPointF half(size / 2, size / 2);
     for (const QPointF& place : std::as_const(places))
-      painter.drawImage(QRectF(place - half, box), series.marker);
+      painter->drawImage(QRectF(place - half, box), marker);
   }
-}
-
-void PlotLayer::Changed() {
-  ++state_;
-  update();
-  if (!drawAhead || aheadAsked_) return;
-  aheadAsked_ = true;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        aheadAsked_ = false;
-        BeginAhead();
-      },
-      Qt::QueuedConnection);
-}
-
-void PlotLayer::BeginAhead() {
-  if (plot_.isEmpty() || scene() == nullptr || scene()->views().isEmpty()) return;
-  // The scale and the hints of the view that will paint the layer.
-  const QGraphicsView* view = scene()->views().front();
-  const qreal ratio = view->devicePixelRatioF();
-  // The picture covers the plot in whole pixels of that scale.
-  const QRect pixels(QPoint(static_cast<int>(std::floor(plot_.left() * ratio)),
-                            static_cast<int>(std::floor(plot_.top() * ratio))),
-                     QPoint(static_cast<int>(std::ceil(plot_.right() * ratio)) - 1,
-                            static_cast<int>(std::ceil(plot_.bottom() * ratio)) - 1));
-  auto ahead = std::make_unique<Ahead>();
-  ahead->state = state_;
-  ahead->ratio = ratio;
-  ahead->hints = view->renderHints();
-  ahead->origin = QPointF(pixels.topLeft()) / ratio;
-  // Made on this thread, whose heap has the room that earlier pictures freed: another thread's
-  // heap would fault in fresh pages for it every time.
-  QImage picture(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull()) return;  // no memory for it: the paint draws in place
-  picture.setDevicePixelRatio(ratio);
-  try {
-    ahead->drawing = std::async(std::launch::async, [drawing = Snapshot(),
-                                                     picture = std::move(picture),
-                                                     hints = ahead->hints,
-                                                     origin = ahead->origin]() mutable {
-      try {
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        painter.setRenderHints(hints);
-        painter.translate(-origin);
-        Draw(painter, drawing);
-      } catch (const std::exception&) {
-        return QImage();  // the paint draws in place, and meets the failure there if it lasts
-      }
-      return std::move(picture);
-    });
-  } catch (const std::system_error&) {
-    return;  // no thread to draw on: the paint draws in place
-  }
-  // A picture still being drawn for an older state is waited for here, by its future.
-  ahead_ = std::move(ahead);
-}
-
-const QImage* PlotLayer::PictureFor(const QPainter& painter) {
-  if (ahead_ == nullptr || ahead_->state != state_ || painter.renderHints() != ahead_->hints) {
-    return nullptr;
-  }
-  // The painter must put the picture's pixels on whole pixels of the same scale.
-  const QTransform device = painter.deviceTransform();
-  const QPointF corner = device.map(ahead_->origin);
-  if (device.type() > QTransform::TxScale || !qFuzzyCompare(device.m11(), ahead_->ratio) ||
-      !qFuzzyCompare(device.m22(), ahead_->ratio) || !IsWhole(corner.x()) ||
-      !IsWhole(corner.y())) {
-    return nullptr;
-  }
-  if (ahead_->drawing.valid()) ahead_->picture = ahead_->drawing.get();
-  return ahead_->picture.isNull() ? nullptr : &ahead_->picture;
-}
-
-void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-  if (plot_.isEmpty()) return;
-  if (const QImage* picture = PictureFor(*painter)) {
-    painter->drawImage(ahead_->origin, *picture);
-    return;
-  }
-  Draw(*painter, Snapshot());
 }

@@ -7,24 +7,13 @@
 // without points of their own: their names, pens and marker pictures make the legend and tell
 // the layer how to draw the points it holds for them. The layer takes no pointer events; the
 // charts' tips find their points from the view's pointer position.
-//
-// The picture is drawn ahead, on a thread of its own, as soon as the plot and the points are
-// known: the window lays itself out and paints its table and axes meanwhile, and the layer's
-// paint then only lays the finished picture. Where the paint asks for another picture than the
-// one drawn ahead (a scale or a place between pixels that was not foreseen), it draws in place.
 #pragma once
 
 #include <QGraphicsObject>
-#include <QImage>
 #include <QList>
-#include <QPainter>
-#include <QPen>
 #include <QPointF>
 #include <QRectF>
 
-#include <cstdint>
-#include <future>
-#include <memory>
 #include <vector>
 
 class QChart;
@@ -52,10 +41,6 @@ class PlotLayer final : public QGraphicsObject {
   QRectF boundingRect() const override { return plot_; }
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-  // Whether pictures are drawn ahead (the default) or each paint draws its own: for tests that
-  // hold the two pictures side by side.
-  static void DrawAhead(bool ahead);
-
  private:
   struct Shown {
     const QXYSeries* series;
@@ -68,44 +53,10 @@ class PlotLayer final : public QGraphicsObject {
       return {value.x() * xScale + xOffset, value.y() * yScale + yOffset};
     }
   };
-  // Everything a picture of the layer is drawn from, copied, so that another thread can draw it.
-  struct Drawing {
-    struct Series {
-      QList<QPointF> points;
-      QPen pen;
-      QImage marker;
-      qreal markerSize;
-    };
-    QRectF plot;
-    Mapping map;
-    std::vector<Series> series;  // the visible ones, in drawing order
-  };
-  // A picture being drawn ahead: for which state of the layer, at what scale, and where its
-  // top left corner lies (a whole pixel at that scale).
-  struct Ahead {
-    std::uint64_t state;
-    qreal ratio;
-    QPainter::RenderHints hints;
-    QPointF origin;
-    std::future<QImage> drawing;
-    QImage picture;
-  };
-
   Mapping CurrentMapping() const;
-  Drawing Snapshot() const;
-  static void Draw(QPainter& painter, const Drawing& drawing);
-  // Something the picture shows has changed: the picture drawn ahead no longer serves, and a
-  // new one is begun once the changes of this turn of the event loop are all in.
-  void Changed();
-  void BeginAhead();
-  // The picture drawn ahead, where it fits the painter as it stands; null otherwise.
-  const QImage* PictureFor(const QPainter& painter);
 
   const QValueAxis* x_;
   const QValueAxis* y_;
   QRectF plot_;
   std::vector<Shown> shown_;
-  std::uint64_t state_ = 0;
-  bool aheadAsked_ = false;
-  std::unique_ptr<Ahead> ahead_;
 };

@@ -489,57 +489,6 @@ TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
   EXPECT_GT(shown[0], shown[2]) << "a narrower one fewer";
 }
 
-// The charts' points are drawn ahead, on a thread of their own: the window shows the very pixels
-// a paint would draw in place, when it opens and after it is resized (the picture drawn for the
-// old size must not be laid).
-TEST_F(ResultsWindowTest, DrawsTheSamePixelsAheadAsInPlace) {
-  std::vector<std::string> lines;
-  for (int visit = 0; visit < 150; ++visit) {
-    lines.push_back(ArrivalLine("A", "01.02.2024 10:00:00"));
-    for (int i = 0; i < 13; ++i) {
-      lines.push_back((visit + i) % 3 == 0 ? DefeatLine((visit + i * 3) % 50, 7)
-                                           : VictoryLine((visit * 7 + i * 5) % 60));
-    }
-  }
-  WriteJournal(lines);
-  struct DrawnInPlaceUntilTheEnd {
-    ~DrawnInPlaceUntilTheEnd() { PlotLayer::DrawAhead(true); }
-  } restore;
-  // Both charts, as the window shows them at its opening size and then at another.
-  const auto pictures = [this](bool ahead) {
-    PlotLayer::DrawAhead(ahead);
-    ResultsWindow window(path_, "A");
-    window.resize(860, 700);
-    window.show();
-    std::vector<QImage> shown;
-    if (!QTest::qWaitForWindowExposed(&window)) {
-      ADD_FAILURE() << "the window was not shown";
-      return shown;
-    }
-    for (const int width : {0, 700}) {
-      if (width > 0) {
-        window.resize(width, 600);
-        if (!QTest::qWaitFor([&] { return window.GamesChart->width() < width; }, 5000)) {
-          ADD_FAILURE() << "the window did not take the width " << width;
-          return shown;
-        }
-      }
-      QTest::qWait(20);  // the chart lays its plot out on a posted request
-      shown.push_back(window.GamesChart->grab().toImage());
-      shown.push_back(window.VisitsChart->grab().toImage());
-    }
-    return shown;
-  };
-  const std::vector<QImage> inPlace = pictures(false), ahead = pictures(true);
-  ASSERT_EQ(inPlace.size(), 4u);
-  ASSERT_EQ(ahead.size(), 4u);
-  for (std::size_t i = 0; i < inPlace.size(); ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_EQ(ahead[i].size(), inPlace[i].size());
-    EXPECT_TRUE(ahead[i] == inPlace[i]) << "the picture drawn ahead differs from the one in place";
-  }
-}
-
 // The dots at 0 % and 100 % are whole inside the plot, not cut in half by its edge.
 TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
   WriteJournal({ArrivalLine("A", "01.02.2024 10:00:00"), VictoryLine(1),
