@@ -15,6 +15,9 @@ namespace {
 // Where Qt Charts lays its series: over the plot's background, grid and axes, under the legend.
 constexpr qreal kSeriesZ = 4;
 
+// Points at most this many device pixels apart, on average across the plot, make a dense line.
+constexpr qreal kDenseSpacing = 2;
+
 }  // namespace
 
 PlotLayer::PlotLayer(QChart* chart, const QValueAxis* x, const QValueAxis* y)
@@ -67,6 +70,12 @@ PlotLayer::Mapping PlotLayer::CurrentMapping() const {
   return {xScale, plot_.left() - x_->min() * xScale, yScale, plot_.bottom() - y_->min() * yScale};
 }
 
+bool PlotLayer::IsDense(const QPolygonF& places, qreal deviceScale) {
+  if (places.size() < 2) return false;
+  const qreal across = std::abs(places.back().x() - places.front().x()) * std::abs(deviceScale);
+  return across <= kDenseSpacing * static_cast<qreal>(places.size() - 1);
+}
+
 QPointF PlotLayer::PositionOf(const QPointF& value) const { return CurrentMapping()(value); }
 
 void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -74,6 +83,7 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
   const Mapping map = CurrentMapping();
   painter->setClipRect(plot_);
   painter->setBrush(Qt::NoBrush);
+  const bool smooth = painter->testRenderHint(QPainter::Antialiasing);
   QPolygonF places;
   QList<QLineF> segments;
   for (const Shown& shown : shown_) {
@@ -90,7 +100,10 @@ void PlotLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
       for (qsizetype i = 1; i < places.size(); ++i)
         segments.append(QLineF(places[i - 1], places[i]));
       painter->setPen(pen);
+      painter->setRenderHint(QPainter::Antialiasing,
+                             smooth && !IsDense(places, painter->deviceTransform().m11()));
       painter->drawLines(segments);
+      painter->setRenderHint(QPainter::Antialiasing, smooth);
     }
     const QImage& marker = shown.series->lightMarker();
     if (marker.isNull()) continue;

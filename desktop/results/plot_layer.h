@@ -12,6 +12,7 @@
 #include <QGraphicsObject>
 #include <QList>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 
 #include <vector>
@@ -34,6 +35,14 @@ class PlotLayer final : public QGraphicsObject {
   // they were first given, the later over the earlier.
   void SetPoints(const QXYSeries* series, QList<QPointF> points);
   QList<QPointF> PointsOf(const QXYSeries* series) const;
+
+  // Whether a line through places (in the chart's coordinates, deviceScale device pixels to one
+  // of them, the first and last the farthest apart across) has its points at most two device
+  // pixels apart on average. Such a line, one point a pixel as the charts thin theirs, is drawn
+  // without smoothing: its segments are nearly all steep strokes a pixel or two apart, on which
+  // smoothing changes little to the eye, yet it took most of the time the window spent drawing
+  // a long history. Lines with room between their points keep their smooth edges.
+  static bool IsDense(const QPolygonF& places, qreal deviceScale);
 
   // Where a value lands, in the chart's own coordinates.
   QPointF PositionOf(const QPointF& value) const;

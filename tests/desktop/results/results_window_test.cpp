@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <memory>
@@ -487,6 +488,75 @@ TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
   }
   EXPECT_LT(shown[0], shown[1]) << "a wider plot shows more";
   EXPECT_GT(shown[0], shown[2]) << "a narrower one fewer";
+}
+
+// A line with its points at most two device pixels apart, as the charts' lines are once they
+// show a point a pixel, is drawn without smoothing; one with room between its points keeps it.
+TEST(PlotLayer, TellsADenseLineByTheSpacingOfItsPoints) {
+  struct Case {
+    const char* what;
+    int points;
+    qreal across;  // from the first point to the last, in the chart's coordinates
+    qreal deviceScale;
+    bool dense;
+  };
+  const Case cases[] = {
+      {"a point a pixel", 701, 700, 1, true},
+      {"two pixels apart", 351, 700, 1, true},
+      {"a little more than two pixels apart", 341, 700, 1, false},
+      {"a game's eight pixels", 100, 792, 1, false},
+      {"two pixels apart, but three device pixels at 150 %", 351, 700, 1.5, false},
+      {"a point a pixel at 150 %", 701, 700, 1.5, true},
+      {"drawn mirrored", 701, 700, -1, true},
+      {"one point", 1, 0, 1, false},
+      {"none", 0, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    QPolygonF places;
+    for (int i = 0; i < c.points; ++i) {
+      const qreal x = c.points > 1 ? 30 + c.across * i / (c.points - 1) : 30;
+      places.append(QPointF(x, 100 + (i % 7) * 13));
+    }
+    EXPECT_EQ(PlotLayer::IsDense(places, c.deviceScale), c.dense) << c.what;
+  }
+}
+
+// Drawn, a line of a few games has smooth edges, blended into the plot's white, and a line of
+// thousands, a point a pixel, has none.
+TEST_F(ResultsWindowTest, SmoothsTheLinesOfAFewGamesOnly) {
+  for (const int games : {30, 3000}) {
+    SCOPED_TRACE(games);
+    std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
+    // Answers zigzag well below the right totals, so that the answers' line lies on white.
+    for (int i = 0; i < games; ++i) lines.push_back(DefeatLine(90, 5 + (i * 37) % 61));
+    WriteJournal(lines);
+    ResultsWindow window(path_, "A");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage picture = window.GamesChart->grab().toImage();
+    const QChart& chart = *window.GamesChart->chart();
+    const QRect plot = window.GamesChart->mapFromScene(chart.mapToScene(chart.plotArea()))
+                           .boundingRect()
+                           .adjusted(3, 3, -3, -3);
+    ASSERT_GT(plot.width(), 300);
+    // A pixel between the answers' orange and white: orange laid partly over the plot.
+    const QColor orange = results_colours::kAnswer;
+    const auto blended = [&orange](QColor pixel) {
+      if (pixel.red() < 250) return false;
+      const double share = (255.0 - pixel.green()) / (255 - orange.green());
+      const double blue = 255 - share * (255 - orange.blue());
+      return share > 0.15 && share < 0.85 && std::abs(pixel.blue() - blue) < 6;
+    };
+    int blends = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+      for (int x = plot.left(); x <= plot.right(); ++x) blends += blended(picture.pixelColor(x, y));
+    }
+    if (games == 30) {
+      EXPECT_GT(blends, 50);
+    } else {
+      EXPECT_EQ(blends, 0);
+    }
+  }
 }
 
 // The dots at 0 % and 100 % are whole inside the plot, not cut in half by its edge.
