@@ -1,6 +1,6 @@
 // What the results cost: a journal of a million lines summarised (for the window, with every
 // game kept, and for the command line, counts only), and the results window opened, drawn and
-// closed on one player's 10,000 games.
+// closed on one player's 100 and 10,000 games, apart and in turn.
 #include "core/base/win1251.h"
 #include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
@@ -8,17 +8,21 @@
 #include "desktop/results/results_window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <fstream>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,32 +71,42 @@ BENCHMARK(BM_SummariseJournal)
     ->UseRealTime();
 
 // From the command to a drawn window: the journal read, the table and charts made, the window
-// shown and painted whole. All the games are one player's, the one whose charts the window
-// draws: the most a chart can be asked to show.
+// shown and painted whole.
+void OpenDrawAndClose(const std::string& journal) {
+  ResultsWindow window(journal, Win1251("Маша"));
+  window.show();
+  QApplication::processEvents();
+  benchmark::DoNotOptimize(window.grab().cacheKey());
+  window.close();
+}
+
+// Every opening finds the heap as the last one left it, its pages already touched, so that the
+// figure is the window's own work. Left alone, glibc moves its thresholds with the sizes freed,
+// and whether an opening faults in fresh pages for its large buffers (the backing store, the
+// grab, the charts' pictures) depends on what the previous one left at the top of the heap:
+// with 10,000 games' journal and points it did on every opening, with 100 games' on none.
+bool KeepTheHeapAsItIs() {
+#ifdef __GLIBC__
+  return mallopt(M_MMAP_THRESHOLD, 32 << 20) != 0 && mallopt(M_TRIM_THRESHOLD, 256 << 20) != 0;
+#else
+  return true;
+#endif
+}
+
+// A journal of games of one player, the one whose charts the window draws: the most a chart can
+// be asked to show. One game a line but for the arrivals and parameters lines among them.
+void WriteGames(const std::string& path, int games) { WriteJournal(path, games * 20 / 19 + 2, 1); }
+
 void BM_OpenResultsWindow(benchmark::State& state) {
   const int games = static_cast<int>(state.range(0));
-#ifdef __GLIBC__
-  // Every opening finds the heap as the last one left it, its pages already touched, so that the
-  // figure is the window's own work. Left alone, glibc moves its thresholds with the sizes freed,
-  // and whether an opening faults in fresh pages for its large buffers (the backing store, the
-  // grab, the charts' pictures) depends on what the previous one left at the top of the heap:
-  // with 10,000 games' journal and points it did on every opening, with 100 games' on none.
-  if (mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 256 << 20) == 0) {
+  if (!KeepTheHeapAsItIs()) {
     state.SkipWithError("glibc refused the thresholds");
     return;
   }
-#endif
   QTemporaryDir folder;
   const std::string path = HistoryPath(folder.path().toStdString());
-  // One game a line but for the arrivals and parameters lines among them.
-  WriteJournal(path, games * 20 / 19 + 2, 1);
-  for (auto _ : state) {
-    ResultsWindow window(path, Win1251("Маша"));
-    window.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(window.grab().cacheKey());
-    window.close();
-  }
+  WriteGames(path, games);
+  for (auto _ : state) OpenDrawAndClose(path);
 }
 BENCHMARK(BM_OpenResultsWindow)
     ->ArgName("games")
@@ -100,5 +114,46 @@ BENCHMARK(BM_OpenResultsWindow)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// How much longer 10,000 games take to open than 100, the two opened in turn: each iteration
+// opens one and then the other, and the counters give the median opening of each and their
+// ratio. Figures of the two taken apart, as the benchmark above takes them, are seconds apart,
+// and on a shared machine whose speed drifts by tens of percent within a minute their ratio
+// drifts with it; two openings a few milliseconds apart see the same machine.
+void BM_OpenResultsWindowInTurn(benchmark::State& state) {
+  if (!KeepTheHeapAsItIs()) {
+    state.SkipWithError("glibc refused the thresholds");
+    return;
+  }
+  QTemporaryDir folder;
+  const std::string few = folder.filePath(QStringLiteral("100")).toStdString();
+  const std::string many = folder.filePath(QStringLiteral("10000")).toStdString();
+  if (!QDir().mkpath(QString::fromStdString(few)) || !QDir().mkpath(QString::fromStdString(many))) {
+    state.SkipWithError("no folders for the journals");
+    return;
+  }
+  WriteGames(HistoryPath(few), 100);
+  WriteGames(HistoryPath(many), 10000);
+  std::vector<double> fewTimes, manyTimes;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    timer.start();
+    OpenDrawAndClose(HistoryPath(few));
+    fewTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    timer.start();
+    OpenDrawAndClose(HistoryPath(many));
+    manyTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  }
+  const double fewMedian = Median(fewTimes), manyMedian = Median(manyTimes);
+  state.counters["ms_100"] = fewMedian;
+  state.counters["ms_10000"] = manyMedian;
+  state.counters["ratio"] = manyMedian / fewMedian;
+}
+BENCHMARK(BM_OpenResultsWindowInTurn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
