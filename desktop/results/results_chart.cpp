@@ -43,6 +43,13 @@ std::size_t PointsAcross(const QRectF& plot) {
 // the size it opens with. The chart is thinned again once the plot is laid out.
 constexpr std::size_t kPointsBeforeLayout = 800;
 
+// How many points across the last plot of each kind of chart had room for. A new chart of that
+// kind, most often in a window of the same size, shows as many before it is laid out: a games
+// chart whose axis title names its runs ("по 15 в точке") is then laid out once instead of a
+// second time for a title that changed with its plot's width.
+std::size_t lastGamesPlotWidth = kPointsBeforeLayout;
+std::size_t lastVisitsPlotWidth = kPointsBeforeLayout;
+
 QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   auto* series = new QLineSeries;
   series->setName(name);
@@ -183,12 +190,17 @@ QChart* EmptyChart() {
   return chart;
 }
 
-// Thins the chart again whenever its plot's width in pixels changes: refill gets the number of
-// points the plot now has room for.
-void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill) {
+// Fills the chart for the width its kind's last plot had, and thins it again whenever its plot's
+// width in pixels changes: refill gets the number of points the plot now has room for, and
+// lastOfKind keeps it for the next chart of the kind.
+void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill,
+                     std::size_t& lastOfKind) {
+  refill(lastOfKind);
   QObject::connect(chart, &QChart::plotAreaChanged, chart,
-                   [refill = std::move(refill), last = std::size_t{0}](const QRectF& plot) mutable {
+                   [refill = std::move(refill), &lastOfKind,
+                    last = std::size_t{0}](const QRectF& plot) mutable {
                      const std::size_t most = PointsAcross(plot);
+                     lastOfKind = most;
                      if (most == last) return;
                      last = most;
                      refill(most);
@@ -440,8 +452,7 @@ QChart* MakeGamesChart(const PlayerSummary& player,
     layer->SetPoints(changes.series, changePoints);
     gamesAxis->setTitleText(run > 1 ? Text(u8"Игры (по %1 в точке)").arg(run) : Text(u8"Игры"));
   };
-  fill(kPointsBeforeLayout);
-  FollowPlotWidth(chart, fill);
+  FollowPlotWidth(chart, fill, lastGamesPlotWidth);
   const bool anyChange = std::any_of(games.begin(), games.end(),
                                      [](const GameRecord& game) { return game.parametersChanged; });
   if (!anyChange) chart->legend()->markers(changes.series).value(0)->setVisible(false);
@@ -496,8 +507,7 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
     dots.Resize(MarkerSize(shown->size(), 7));
     layer->SetPoints(dots.series, at);
   };
-  fill(kPointsBeforeLayout);
-  FollowPlotWidth(chart, fill);
+  FollowPlotWidth(chart, fill, lastVisitsPlotWidth);
   // A dot tells its visit's date and victories.
   GiveTips<VisitPoint>(
       chart, layer, shown,
