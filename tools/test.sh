@@ -155,12 +155,16 @@ windows_libraries_start() {
   cleanups+=(windows_libraries_stop)
   echo "Windows libraries: building in the background (pid $windows_libraries_pid, log $windows_libraries_log)"
 }
-windows_libraries_stop() {
-  [[ -n $windows_libraries_pid ]] || return 0
-  kill -- "-$windows_libraries_pid" 2>/dev/null || true
-  wait "$windows_libraries_pid" 2>/dev/null || true
-  windows_libraries_pid=
+# stop_group <variable>: ends the process group whose leader's pid the variable holds, if any,
+# and empties the variable, so that a second call does nothing.
+stop_group() {
+  local -n leader=$1
+  [[ -n $leader ]] || return 0
+  kill -- "-$leader" 2>/dev/null || true
+  wait "$leader" 2>/dev/null || true
+  leader=
 }
+windows_libraries_stop() { stop_group windows_libraries_pid; }
 windows_libraries_wait() {
   [[ -n $windows_libraries_pid ]] || return 0
   local status
@@ -440,12 +444,7 @@ background_start() {
   cleanups+=(background_stop)
   echo "Builds in the background (pid $background_pid, logs in $background_logs): ${background_builds[*]}"
 }
-background_stop() {
-  [[ -n $background_pid ]] || return 0
-  kill -- "-$background_pid" 2>/dev/null || true
-  wait "$background_pid" 2>/dev/null || true
-  background_pid=
-}
+background_stop() { stop_group background_pid; }
 # background_wait <build>: waits for that build of the chain and fails, with its log's end, when
 # it failed or never ran.
 background_wait() {
