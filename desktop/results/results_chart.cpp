@@ -39,8 +39,8 @@ std::size_t PointsAcross(const QRectF& plot) {
   return static_cast<std::size_t>(std::max(1.0, std::floor(plot.width())));
 }
 
-// The points a chart shows before its plot has been laid out: a plot of the window's width at
-// the size it opens with. The chart is thinned again once the plot is laid out.
+// The points the first chart of a kind shows before its plot has been laid out: a plot of the
+// window's width at the size it opens with. The chart is thinned again once the plot is laid out.
 constexpr std::size_t kPointsBeforeLayout = 800;
 
 // How many points across the last plot of each kind of chart had room for. A new chart of that
