@@ -120,11 +120,14 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// How much longer 10,000 games take to open than 100, the two opened in turn: each iteration
-// opens one and then the other, and the counters give the median opening of each and their
-// ratio. Figures of the two taken apart, as the benchmark above takes them, are seconds apart,
-// and on a shared machine whose speed drifts by tens of percent within a minute their ratio
-// drifts with it; two openings a few milliseconds apart see the same machine.
+// How much longer 10,000 games take to open than 100, measured in turn: each iteration opens
+// 100 games twice and then 10,000 games twice, and times the second opening of each size. The
+// counters give the median of each and their ratio. The two figures of the benchmark above are
+// seconds apart, and on a shared machine whose speed drifts by tens of percent within a minute
+// their ratio drifts with it; here they are milliseconds apart. Each timed opening follows one of
+// its own size, as there: an opening leaves work to the next one (freed memory to sort, caches
+// filled with its own data), and a small journal opened after a large one was measured a fifth
+// of a millisecond slower, a large one after a small one as much faster.
 void BM_OpenResultsWindowInTurn(benchmark::State& state) {
   if (!KeepTheHeapAsItIs()) {
     state.SkipWithError("glibc refused the thresholds");
@@ -141,19 +144,21 @@ void BM_OpenResultsWindowInTurn(benchmark::State& state) {
   WriteGames(HistoryPath(many), 10000);
   std::vector<double> fewTimes, manyTimes;
   QElapsedTimer timer;
+  const auto openTwice = [&timer](const std::string& journal, std::vector<double>& times) {
+    OpenDrawAndClose(journal);
+    timer.start();
+    OpenDrawAndClose(journal);
+    times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  };
   for (auto _ : state) {
-    timer.start();
-    OpenDrawAndClose(HistoryPath(few));
-    fewTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    timer.start();
-    OpenDrawAndClose(HistoryPath(many));
-    manyTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    openTwice(HistoryPath(few), fewTimes);
+    openTwice(HistoryPath(many), manyTimes);
   }
   const double fewMedian = Median(fewTimes), manyMedian = Median(manyTimes);
   state.counters["ms_100"] = fewMedian;
   state.counters["ms_10000"] = manyMedian;
   state.counters["ratio"] = manyMedian / fewMedian;
 }
-BENCHMARK(BM_OpenResultsWindowInTurn)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenResultsWindowInTurn)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
