@@ -50,6 +50,11 @@ constexpr std::size_t kPointsBeforeLayout = 800;
 std::size_t lastGamesPlotWidth = kPointsBeforeLayout;
 std::size_t lastVisitsPlotWidth = kPointsBeforeLayout;
 
+// The step between the share's labels that the last visits chart took for its plot's height. A
+// new one starts with it: a step changed once the plot is laid out has Qt Charts lay the whole
+// chart out again, and the window's usual low plot takes the wider step.
+double lastSharesStep = 25;
+
 QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   auto* series = new QLineSeries;
   series->setName(name);
@@ -488,12 +493,13 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
   const double count = static_cast<double>(visits.size());
   // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
   // rather than cut in half by the plot's edge; its ticks stay at the round shares.
-  QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, 25);
+  QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, lastSharesStep);
   PlotLayer* layer =
       Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
   // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
   QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
-    shares->setTickInterval(plot.height() < 5 * 24 ? 50 : 25);
+    lastSharesStep = plot.height() < 5 * 24 ? 50 : 25;
+    shares->setTickInterval(lastSharesStep);
   });
 
   const auto shown = std::make_shared<std::vector<VisitPoint>>();

@@ -559,6 +559,34 @@ TEST_F(ResultsWindowTest, SmoothsTheLinesOfAFewGamesOnly) {
   }
 }
 
+// The share's axis labels 0, 50 and 100 on a low plot, which has no room for five labels, and
+// every 25 on a taller one; a window opened after another starts from the step the last one took
+// and still takes its own.
+TEST_F(ResultsWindowTest, LabelsTheSharesByTheHeightOfThePlot) {
+  WritePlayers();
+  const auto stepOf = [](const ResultsWindow& window) {
+    const QChart& chart = *window.VisitsChart->chart();
+    const auto* shares = qobject_cast<const QValueAxis*>(chart.axes(Qt::Vertical).value(0));
+    return std::make_pair(chart.plotArea().height(), shares != nullptr ? shares->tickInterval() : 0);
+  };
+  struct Case {
+    int windowHeight;
+    double step;
+  };
+  for (const Case c : {Case{1000, 25}, Case{600, 50}, Case{1000, 25}}) {
+    SCOPED_TRACE(c.windowHeight);
+    ResultsWindow window(path_, Win1251("Маша"));
+    window.resize(860, c.windowHeight);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);  // the chart lays its plot out on a posted request
+    const auto [plot, step] = stepOf(window);
+    // Five labels need 24 pixels each.
+    ASSERT_EQ(plot < 5 * 24, c.step == 50) << "the window's height gives a plot of " << plot;
+    EXPECT_EQ(step, c.step);
+  }
+}
+
 // The dots at 0 % and 100 % are whole inside the plot, not cut in half by its edge.
 TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
   WriteJournal({ArrivalLine("A", "01.02.2024 10:00:00"), VictoryLine(1),
