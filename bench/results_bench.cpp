@@ -55,7 +55,7 @@ void BM_SummariseJournal(benchmark::State& state) {
   WriteJournal(path, lines);
   for (auto _ : state) {
     JournalSummary summary;
-    if (SummariseJournal(path, summary, keepGames) != StreamedRead::kRead) {
+    if (SummariseJournal(path, summary, keepGames) != FileStatus::kDone) {
       state.SkipWithError("the journal was not read");
       break;
     }

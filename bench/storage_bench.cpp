@@ -196,7 +196,7 @@ void BM_RunawayFile(benchmark::State& state, Step step, Ends ends) {
           return true;
         case Step::kLoad: {
           LineList lines;
-          return LoadTextFile(lines, path);
+          return LoadTextFile(lines, path) == FileStatus::kDone;
         }
         case Step::kRebuild: {
           SettingsFile settings(folder.path());
@@ -206,7 +206,7 @@ void BM_RunawayFile(benchmark::State& state, Step step, Ends ends) {
         }
         case Step::kAppend:
         case Step::kAppendInPlace:
-          return AppendJournalLine(path, VictoryLine(37));
+          return AppendJournalLine(path, VictoryLine(37)) == FileStatus::kDone;
       }
       return false;
     });

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::vector<std::pair<std::string, bool>> read;
   FUZZ_CHECK(ReadTextLineStarts(path, longest, [&read](std::string_view start, bool whole) {
                read.emplace_back(start, whole);
-             }) == StreamedRead::kRead);
+             }) == FileStatus::kDone);
   FUZZ_CHECK(read.size() == expected.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     FUZZ_CHECK(read[i].first == expected[i].substr(0, longest));
@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // The summary: the file as it was, every line counted once, every game given to one player.
   JournalSummary kept, counted;
-  FUZZ_CHECK(SummariseJournal(path, kept, true) == StreamedRead::kRead);
-  FUZZ_CHECK(SummariseJournal(path, counted, false) == StreamedRead::kRead);
+  FUZZ_CHECK(SummariseJournal(path, kept, true) == FileStatus::kDone);
+  FUZZ_CHECK(SummariseJournal(path, counted, false) == FileStatus::kDone);
   FUZZ_CHECK(ReadBytes(path) == original);
   std::int64_t blank = 0, games = 0, arrivals = 0, parameterLines = 0;
   for (const std::string& line : expected) {

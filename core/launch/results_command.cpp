@@ -18,16 +18,15 @@ std::string Cell(const std::string& win1251) {
   return text;
 }
 
-std::string Reason(StreamedRead outcome) {
+std::string Reason(FileStatus outcome) {
   switch (outcome) {
-    case StreamedRead::kMissing:
+    case FileStatus::kMissing:
       return "no such file";
-    case StreamedRead::kNotAFile:
+    case FileStatus::kNotAFile:
       return "not a file";
-    case StreamedRead::kTooLong:
+    case FileStatus::kTooLong:
       return "longer than 256 MiB, the most the game reads (it still adds its lines at the end)";
-    case StreamedRead::kRead:
-    case StreamedRead::kUnreadable:
+    default:
       break;
   }
   return "it cannot be opened or read (held by another copy of the game, or not permitted)";
@@ -70,8 +69,8 @@ int PrintResults(const std::string& path, bool namedByPlayer, std::FILE* out, st
   }
 
   JournalSummary summary;
-  const StreamedRead outcome = SummariseJournal(full, summary, false);
-  if (outcome != StreamedRead::kRead && (outcome != StreamedRead::kMissing || namedByPlayer)) {
+  const FileStatus outcome = SummariseJournal(full, summary, false);
+  if (outcome != FileStatus::kDone && (outcome != FileStatus::kMissing || namedByPlayer)) {
     std::fprintf(err, "schetovik: cannot read %s: %s\n", full.c_str(), Reason(outcome).c_str());
     return 1;
   }

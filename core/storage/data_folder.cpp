@@ -5,6 +5,7 @@
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
+#include "platform/system/trusted_links.h"
 
 #include <cstdio>
 
@@ -89,9 +90,9 @@ FilesHome ChooseFilesHome(const FilesFolderFacts& facts) {
   return kept ? FilesHome::ProgramFolder : FilesHome::DataFolder;
 }
 
-CopyOutcome StartFromProgramFolderFile(const std::string& from, const std::string& to,
-                                       bool lookOnly) {
-  return CopyTextFileTelling(from, to, /*waitOutHolds=*/true, lookOnly);
+FileStatus StartFromProgramFolderFile(const std::string& from, const std::string& to,
+                                      bool lookOnly) {
+  return CopyTextFile(from, to, /*waitOutHolds=*/true, lookOnly);
 }
 
 FilesPlace PlaceFiles(const FilesFolderFacts& facts,
@@ -115,38 +116,34 @@ FilesPlace PlaceFiles(const FilesFolderFacts& facts,
         return StartFromProgramFolderFile(from, to, /*lookOnly=*/false);
       });
   FilesPlace place{facts.dataFolder, {}, {}};
+  // Nothing to copy, or a file already there: the data folder goes on with what it has.
+  const auto settled = [](FileStatus status) {
+    return status == FileStatus::kDone || status == FileStatus::kMissing ||
+           status == FileStatus::kNameTaken;
+  };
   const std::string settingsFrom = SettingsPathIn(facts.programFolder);
-  switch (startFile(settingsFrom, SettingsPathIn(facts.dataFolder))) {
-    case CopyOutcome::kNotNow:
+  const FileStatus settings = startFile(settingsFrom, SettingsPathIn(facts.dataFolder));
+  if (Passes(settings)) {
+    // Held, no room, a failing disk: copied later, never given up for good.
+    if (settings != FileStatus::kHeld) {
       tell(CopyPutOffNote(settingsFrom, facts.dataFolder,
-                          "when the parameters dialog opens and at the next start; the game "
-                          "plays its defaults meanwhile"));
-      [[fallthrough]];
-    case CopyOutcome::kHeld:
-      place.settingsToCopy = settingsFrom;
-      break;
-    case CopyOutcome::kCopied:
-    case CopyOutcome::kNothing:
-    case CopyOutcome::kUnreadable:  // the defaults serve, as for a file that cannot be read
-    case CopyOutcome::kFailed:
-      break;
+                          "while the game runs and at the next start; the game plays its "
+                          "defaults meanwhile"));
+    }
+    place.settingsToCopy = settingsFrom;
   }
+  // A settings file this player may not read: the defaults serve, as for any file that cannot
+  // be read.
   const std::string journalFrom = HistoryPath(facts.programFolder);
-  switch (startFile(journalFrom, HistoryPath(facts.dataFolder))) {
-    case CopyOutcome::kNotNow:
+  const FileStatus journal = startFile(journalFrom, HistoryPath(facts.dataFolder));
+  if (Passes(journal)) {
+    if (journal != FileStatus::kHeld) {
       tell(CopyPutOffNote(journalFrom, facts.dataFolder,
                           "before every line the game adds to it and at the next start"));
-      [[fallthrough]];
-    case CopyOutcome::kHeld:
-      place.journalToCopy = journalFrom;
-      break;
-    case CopyOutcome::kUnreadable:
-    case CopyOutcome::kFailed:
-      tell(HistoryLeftBehindNote(journalFrom, facts.dataFolder));
-      break;
-    case CopyOutcome::kCopied:
-    case CopyOutcome::kNothing:
-      break;
+    }
+    place.journalToCopy = journalFrom;
+  } else if (!settled(journal)) {
+    tell(HistoryLeftBehindNote(journalFrom, facts.dataFolder));
   }
   return place;
 }
@@ -158,7 +155,7 @@ std::string FilesFolder(const FilesFolderFacts& facts,
   if (copy) {
     start = [&copy](const std::string& from, const std::string& to) {
       copy(from, to);
-      return CopyOutcome::kCopied;
+      return FileStatus::kDone;
     };
   }
   return PlaceFiles(facts, makeFolder, start, report).folder;
@@ -171,9 +168,9 @@ std::string JournalToRead(const FilesFolderFacts& facts, std::string& why) {
       [&facts, &copiedFrom](const std::string& from, const std::string& to) {
         // The game's own decision, made without copying: the data folder starts from the
         // program folder's journal when it can be read, or once another program lets it go.
-        const CopyOutcome outcome = StartFromProgramFolderFile(from, to, /*lookOnly=*/true);
+        const FileStatus outcome = StartFromProgramFolderFile(from, to, /*lookOnly=*/true);
         if (to == HistoryPath(facts.dataFolder) &&
-            (outcome == CopyOutcome::kCopied || outcome == CopyOutcome::kHeld)) {
+            (outcome == FileStatus::kDone || outcome == FileStatus::kHeld)) {
           copiedFrom = from;
         }
         return outcome;

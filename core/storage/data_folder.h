@@ -55,9 +55,9 @@ struct FilesPlace {
 // the one decision that both the game and the results command follow. lookOnly: open the file
 // as the copy would, copy nothing (the results command). A file this player cannot read lasts:
 // the data folder's file starts empty. A held one passes, and so do no room and a failing read.
-CopyOutcome StartFromProgramFolderFile(const std::string& from, const std::string& to,
-                                       bool lookOnly);
-using StartDataFile = std::function<CopyOutcome(const std::string& from, const std::string& to)>;
+FileStatus StartFromProgramFolderFile(const std::string& from, const std::string& to,
+                                      bool lookOnly);
+using StartDataFile = std::function<FileStatus(const std::string& from, const std::string& to)>;
 
 // FilesFolder telling also what could not be copied yet. start copies each file (by default
 // StartFromProgramFolderFile); report gets one line for a journal whose history stays behind

@@ -14,6 +14,4 @@ void GameFiles::EnsureJournal() {
   if (!journal_.waitsForCopy()) EnsureJournalFile(historyPath_);
 }
 
-bool GameFiles::AppendToJournal(const std::string& line) {
-  return journal_.Append(line) != JournalWriter::Result::kFailed;
-}
+FileStatus GameFiles::AppendToJournal(const std::string& line) { return journal_.Append(line); }

@@ -24,9 +24,9 @@ class GameFiles {
   // program folder's that it waits in, as the results command reads it then.
   const std::string& historyPath() const { return journal_.historyNow(); }
 
-  // Appends one line to the journal, after any that still wait for it; false when it is lost.
-  // A line that meets the journal held by another process waits in journal() for a retry.
-  bool AppendToJournal(const std::string& line);
+  // Appends one line to the journal, after any that still wait for it. A line the journal cannot
+  // take now waits in journal() for a retry (anything but kDone).
+  FileStatus AppendToJournal(const std::string& line);
   JournalWriter& journal() { return journal_; }
   // Makes the journal empty when it is missing, unless its history still waits to be copied.
   void EnsureJournal();

@@ -26,15 +26,17 @@ std::string HistoryLeftBehindNote(const std::string& from, const std::string& wh
 
 void EnsureJournalFile(const std::string& path) {
   if (path.empty() || FileIsPresent(path) || PathNamesAnything(path)) return;
-  CreateEmptyFile(path);  // only where nothing carries the name, so never truncates
+  // Only where nothing carries the name, so never truncates; a journal that cannot be made now
+  // is made by the first line that goes in.
+  (void)CreateEmptyFile(path);
 }
 
-bool AppendJournalLine(const std::string& path, const std::string& line) {
-  return AppendJournalLines(path, {line}, /*waitOutHolds=*/true) == WriteOutcome::kWritten;
+FileStatus AppendJournalLine(const std::string& path, const std::string& line) {
+  return AppendJournalLines(path, {line}, /*waitOutHolds=*/true);
 }
 
-WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
-  if (NameTakenByOther(path)) return WriteOutcome::kFailed;
+FileStatus AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds) {
+  if (NameTakenByOther(path)) return FileStatus::kNotAFile;
   // One locked step, so that two copies of the program appending at once both keep their lines.
   return AppendTextLines(path, lines, waitOutHolds);
 }

@@ -15,8 +15,8 @@ std::string HistoryPath(const std::string& programFolder);
 std::string HistoryLeftBehindNote(const std::string& from, const std::string& where);
 // Creates the journal empty when it is missing; never touches one that exists.
 void EnsureJournalFile(const std::string& path);
-// Appends one line; false when it could not be written (the journal keeps its lines then).
-bool AppendJournalLine(const std::string& path, const std::string& line);
-// Appends lines in order in one step (AppendTextLines); kHeld tells that another process held
-// the journal, which passes.
-WriteOutcome AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds);
+// Appends one line; the journal keeps its lines whatever the status.
+FileStatus AppendJournalLine(const std::string& path, const std::string& line);
+// Appends lines in order in one step (AppendTextLines); kNotAFile where something that is no
+// file of ours carries the name, which is never emptied or replaced.
+FileStatus AppendJournalLines(const std::string& path, const LineList& lines, bool waitOutHolds);

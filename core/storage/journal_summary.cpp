@@ -101,14 +101,14 @@ JournalSummary JournalSummariser::Finish() {
   return finished;
 }
 
-StreamedRead SummariseJournal(const std::string& path, JournalSummary& summary, bool keepGames,
+FileStatus SummariseJournal(const std::string& path, JournalSummary& summary, bool keepGames,
                               bool waitOutHolds) {
   JournalSummariser summariser(keepGames);
-  const StreamedRead outcome = ReadTextLineStarts(
+  const FileStatus outcome = ReadTextLineStarts(
       path, kLongestJournalLine,
       [&summariser](std::string_view line, bool whole) { summariser.Add(line, whole); },
       waitOutHolds);
-  summary = outcome == StreamedRead::kRead ? summariser.Finish() : JournalSummary{};
+  summary = outcome == FileStatus::kDone ? summariser.Finish() : JournalSummary{};
   return outcome;
 }
 

@@ -94,10 +94,10 @@ class JournalSummariser {
 };
 
 // The journal at path summarised, read as a stream under the shared lock that loading takes,
-// never written. summary is complete only on StreamedRead::kRead; a missing journal gives
+// never written. summary is complete only on FileStatus::kDone; a missing journal gives
 // kMissing and an empty summary. waitOutHolds as for ReadTextLineStarts: false gives a journal
-// that another process holds one attempt, without a pause, and kUnreadable.
-StreamedRead SummariseJournal(const std::string& path, JournalSummary& summary,
+// that another process holds one attempt, without a pause, and kHeld.
+FileStatus SummariseJournal(const std::string& path, JournalSummary& summary,
                               bool keepGames = true, bool waitOutHolds = true);
 
 // A visit's date as the results show it, ДД.ММ.ГГГГ; empty for a null date (results that no

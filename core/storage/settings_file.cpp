@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -91,58 +92,107 @@ std::int32_t StoredNumber(const LineList& lines, const Setting& setting) {
 
 std::uint8_t Low8(std::int32_t value) { return static_cast<std::uint8_t>(value & 0xFF); }
 
+// The parameters that lines give, as the game plays them: values outside what the game can play
+// go to the nearest limit of the dialog; values the game can play stay as the player wrote
+// them, even outside the dialog's limits.
+GameParameters ParametersOf(const LineList& lines) {
+  GameParameters parameters;
+  parameters.seria = LimitedByte(StoredNumber(lines, kSeria), kSeriaRule);
+  parameters.strok = LimitedByte(StoredNumber(lines, kStrok), kStrokRule);
+
+  // A delay of 0 or less would stop the game timer.
+  parameters.timeri = StoredNumber(lines, kTimeri);
+  if (parameters.timeri <= 0) parameters.timeri = kTimeriRule.min;
+
+  // A divisor of 0 has no meaning; 1 (a cube in every cell) is a game the player may choose.
+  parameters.trud = Low8(StoredNumber(lines, kTrud));
+  if (parameters.trud == 0) parameters.trud = kTrudRule.min;
+  return parameters;
+}
+
+constexpr std::array<const Setting*, 4> kSettings = {&kSeria, &kStrok, &kTimeri, &kTrud};
+
+// The four parameters by their place in kSettings.
+std::int32_t Get(const GameParameters& parameters, std::size_t index) {
+  switch (index) {
+    case 0:
+      return parameters.seria;
+    case 1:
+      return parameters.strok;
+    case 2:
+      return parameters.timeri;
+    default:
+      return parameters.trud;
+  }
+}
+
+void Set(GameParameters& parameters, std::size_t index, std::int32_t value) {
+  switch (index) {
+    case 0:
+      parameters.seria = static_cast<std::uint8_t>(value);
+      break;
+    case 1:
+      parameters.strok = static_cast<std::uint8_t>(value);
+      break;
+    case 2:
+      parameters.timeri = value;
+      break;
+    default:
+      parameters.trud = static_cast<std::uint8_t>(value);
+      break;
+  }
+}
+
 }  // namespace
 
 SettingsFile::SettingsFile(const std::string& programFolder)
     // No folder, no file: an empty path, which the file store never reads or writes.
-    : path_(programFolder.empty() ? std::string() : programFolder + "/Программа.ini") {}
+    : path_(programFolder.empty() ? std::string() : programFolder + "/Программа.ini"),
+      lines_(SettingsLayout({})) {}
 
 SettingsFile::SettingsFile(const std::string& programFolder, std::string toCopy)
     : SettingsFile(programFolder) {
   toCopy_ = std::move(toCopy);
 }
 
-bool SettingsFile::CopyStillDue() {
-  if (toCopy_.empty()) return false;
-  // One more try, without waiting. Still held (or still no room), the file stays uncopied and
-  // nothing is made here, so that a later try, at the latest the next start, copies it.
-  switch (CopyTextFileTelling(toCopy_, path_, /*waitOutHolds=*/false)) {
-    case CopyOutcome::kHeld:
-    case CopyOutcome::kNotNow:
-      return true;
-    case CopyOutcome::kCopied:
-    case CopyOutcome::kNothing:
-    case CopyOutcome::kUnreadable:
-    case CopyOutcome::kFailed:
-      break;
-  }
+FileStatus SettingsFile::TryDueCopy(bool waitOutHolds) {
+  if (toCopy_.empty()) return FileStatus::kDone;
+  // Still held (or still no room), the file stays uncopied and nothing is made here, so that a
+  // later try, at the latest the next start, copies it.
+  const FileStatus copied = CopyTextFile(toCopy_, path_, waitOutHolds);
+  if (Passes(copied)) return copied;
+  // Copied, nothing to copy, a file already there, or one this player may not read (the
+  // defaults serve then, as for any file that cannot be read): no longer due.
   toCopy_.clear();
-  return false;
+  return FileStatus::kDone;
 }
 
-bool SettingsFile::RetryDueCopy() {
-  if (toCopy_.empty() || CopyStillDue()) return false;
-  RebuildSettingsFile();
-  return true;
+void SettingsFile::RebuildSettingsFile() { Rebuild(/*waitOutHolds=*/true); }
+
+bool SettingsFile::RetryStoredValues() {
+  if (storedKnown_) return false;
+  Rebuild(/*waitOutHolds=*/false);
+  return storedKnown_;
 }
 
-void SettingsFile::RebuildSettingsFile() {
+void SettingsFile::Rebuild(bool waitOutHolds) {
   try {
-    // Until the file is read, the defaults serve.
-    lines_ = SettingsLayout({});
     // The program folder's file that start-up could not copy yet.
-    if (CopyStillDue()) return;
+    if (TryDueCopy(waitOutHolds) != FileStatus::kDone) return;
     KeyLines stored;
-    const bool loaded =
-        ReadTextLines(path_, [&stored](std::string_view line) { stored.Visit(line); });
-    if (loaded) lines_ = SettingsLayout(stored.Lines());
-    // A file that is there but could not be read keeps what it holds; writing the defaults over
-    // it would lose the player's values for good.
-    if (!loaded && (FileIsPresent(path_) || PathNamesAnything(path_))) return;
+    const FileStatus read = ReadTextLineStarts(
+        path_, std::numeric_limits<std::size_t>::max(),
+        [&stored](std::string_view line, bool) { stored.Visit(line); }, waitOutHolds);
+    // A file that is there but could not be read keeps what it holds, and the defaults stand in
+    // for its values until it can be read; writing them over it would lose the player's values
+    // for good.
+    if (read != FileStatus::kDone && read != FileStatus::kMissing) return;
+    lines_ = SettingsLayout(stored.Lines());
+    storedKnown_ = true;
     // Rebuilt from the content as it stands under the lock, so that another copy's change made
     // since the load above is carried over, not written over.
     KeyLines held;
-    RewriteTextFile(
+    (void)RewriteTextFile(
         path_, [&held](std::string_view line) { held.Visit(line); },
         [this, &held] {
           lines_ = SettingsLayout(held.Lines());
@@ -155,49 +205,83 @@ void SettingsFile::RebuildSettingsFile() {
 }
 
 GameParameters SettingsFile::ReadGameParameters() const {
-  // Values outside what the game can play go to the nearest limit of the dialog; values the
-  // game can play stay as the player wrote them, even outside the dialog's limits.
-  GameParameters parameters;
-  parameters.seria = LimitedByte(StoredNumber(lines_, kSeria), kSeriaRule);
-  parameters.strok = LimitedByte(StoredNumber(lines_, kStrok), kStrokRule);
-
-  // A delay of 0 or less would stop the game timer.
-  parameters.timeri = StoredNumber(lines_, kTimeri);
-  if (parameters.timeri <= 0) parameters.timeri = kTimeriRule.min;
-
-  // A divisor of 0 has no meaning; 1 (a cube in every cell) is a game the player may choose.
-  parameters.trud = Low8(StoredNumber(lines_, kTrud));
-  if (parameters.trud == 0) parameters.trud = kTrudRule.min;
-  return parameters;
+  if (unsaved_.empty()) return ParametersOf(lines_);
+  LineList inForce = lines_;
+  for (const Setting* setting : kSettings) {
+    const int index = FindKeyLine(unsaved_, setting->key);
+    if (index >= 0) WriteSetting(inForce, setting->key, ValueAfterKey(unsaved_, index, setting->key));
+  }
+  return ParametersOf(inForce);
 }
 
-GameParameters SettingsFile::ApplyParameters(const std::string& seriaText,
-                                             const std::string& strokText,
-                                             const std::string& timeriText, int trackBarPosition,
-                                             bool* saved) {
+AppliedParameters SettingsFile::ApplyParameters(const std::string& seriaText,
+                                                const std::string& strokText,
+                                                const std::string& timeriText,
+                                                int trackBarPosition,
+                                                const std::optional<GameParameters>& shown) {
   // All three texts are parsed before anything changes, so a rejected one leaves the
   // parameters and the file as they were.
   const std::int32_t seriaValue = StrToIntDigits(seriaText);
   const std::int32_t strokValue = StrToIntDigits(strokText);
   const std::int32_t timeriValue = StrToIntDigits(timeriText);
 
-  GameParameters parameters;
-  parameters.seria = LimitedByte(seriaValue, kSeriaRule);
-  parameters.strok = LimitedByte(strokValue, kStrokRule);
-  parameters.timeri = std::clamp<std::int32_t>(timeriValue, kTimeriRule.min, kTimeriRule.max);
-  parameters.trud =
+  GameParameters applied;
+  applied.seria = LimitedByte(seriaValue, kSeriaRule);
+  applied.strok = LimitedByte(strokValue, kStrokRule);
+  applied.timeri = std::clamp<std::int32_t>(timeriValue, kTimeriRule.min, kTimeriRule.max);
+  applied.trud =
       static_cast<std::uint8_t>(std::clamp(trackBarPosition, kTrudRule.min, kTrudRule.max));
+  const GameParameters before = shown ? *shown : ReadGameParameters();
 
-  // The stored values are not yet in the file this save would make: it would make it with the
-  // defaults for the rest, and the next start would never copy them. The copy goes first; while
-  // it cannot be made, nothing is saved (the new values hold until the program ends).
-  RetryDueCopy();
-  const bool copyDue = !toCopy_.empty();
-  WriteSetting(lines_, kSeria.key, std::to_string(parameters.seria));
-  WriteSetting(lines_, kStrok.key, std::to_string(parameters.strok));
-  WriteSetting(lines_, kTimeri.key, std::to_string(parameters.timeri));
-  WriteSetting(lines_, kTrud.key, std::to_string(parameters.trud));
-  const bool written = !copyDue && SaveTextFile(lines_, path_);
-  if (saved != nullptr) *saved = written || path_.empty();
-  return parameters;
+  // What the player set: a value changed from what the dialog showed, or one applied before
+  // whose save failed.
+  std::array<bool, 4> playerSet{};
+  for (std::size_t k = 0; k < kSettings.size(); ++k) {
+    playerSet[k] = Get(applied, k) != Get(before, k) || FindKeyLine(unsaved_, kSettings[k]->key) >= 0;
+  }
+
+  // Where the files have no home nothing is to be written, and nothing failed.
+  if (path_.empty()) {
+    for (std::size_t k = 0; k < kSettings.size(); ++k) {
+      WriteSetting(lines_, kSettings[k]->key, std::to_string(Get(applied, k)));
+    }
+    return {applied, FileStatus::kDone};
+  }
+
+  GameParameters playing = applied;
+  LineList written;
+  // The stored values are not yet in the folder while their copy is due: a save would make the
+  // file with the defaults for the rest, and the next start would never copy them.
+  FileStatus saved = TryDueCopy(/*waitOutHolds=*/false);
+  if (saved == FileStatus::kDone) {
+    saved = UpdateTextFile(path_, [&](LineList& file) {
+      const GameParameters stored = ParametersOf(file);
+      LineList layout = SettingsLayout(file);
+      playing = applied;
+      for (std::size_t k = 0; k < kSettings.size(); ++k) {
+        // A value the player left, and that the file no longer holds as shown, stays as the
+        // file holds it; the game plays that one.
+        if (!playerSet[k] && Get(stored, k) != Get(before, k)) {
+          Set(playing, k, Get(stored, k));
+          continue;
+        }
+        WriteSetting(layout, kSettings[k]->key, std::to_string(Get(applied, k)));
+      }
+      file = layout;
+      written = std::move(layout);
+    });
+  }
+  if (saved == FileStatus::kDone) {
+    // The file now holds what the game plays.
+    unsaved_.clear();
+    storedKnown_ = true;
+    lines_ = std::move(written);
+    return {playing, saved};
+  }
+  // Not saved: the values the player set hold until the program ends, over whatever the file
+  // is later found to hold.
+  for (std::size_t k = 0; k < kSettings.size(); ++k) {
+    if (playerSet[k]) WriteSetting(unsaved_, kSettings[k]->key, std::to_string(Get(applied, k)));
+  }
+  return {ReadGameParameters(), saved};
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/base/line_list.h"
+#include "core/storage/file_names.h"
+#include "platform/system/file_status.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,15 +12,16 @@
 #include <string_view>
 #include <vector>
 
-// Paths are native (UTF-8); file contents are Windows-1251 lines. An empty path names no file:
-// nothing is read from it or written to it. Opening is tried at most 300
-// times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt;
+// Every step tells how it ended with a FileStatus (platform/system/file_status.h); a caller
+// decides on that value alone. Paths are native (UTF-8); file contents are Windows-1251 lines.
+// An empty path names no file: nothing is read from it (kMissing) or written to it (kRefused).
+// Opening is tried at most 300 times, with a pause of 0 to 9 ms drawn from ProgramGenerator() after every failed attempt;
 // a save stops at the first refusal that is not another process's hold (a file it may not
 // write, a link it does not follow), which no later attempt would get past.
 // Names compare without regard to case, as on the system the files come from.
 //
 // None of these routines throws for want of memory: a file that cannot be read into memory is
-// a file that cannot be read (false, and nothing is written over it).
+// a file that cannot be read (kTooLong, and nothing is written over it).
 
 // Files longer than this count as files that cannot be read. A game adds some 40 bytes to the
 // journal, so a journal reaches it after about 6.7 million games, more than a player plays in
@@ -28,7 +31,6 @@
 // bytes (a cut last line gets its line end) and adds its lines after them; a copy streams it.
 constexpr std::uint64_t kLargestTextFile = std::uint64_t{256} << 20;
 
-const std::vector<std::int64_t>& AdmittedFileAttributes();  // the 38 values
 // True when the path's folder holds a plain file of that name (any case); makes that folder
 // the current one.
 bool FileIsPresent(const std::string& path);
@@ -44,80 +46,61 @@ constexpr std::uint64_t LineListBudget(std::uint64_t fileSize) {
 // when anything carries that name, otherwise the present file whose name differs only in case
 // (ИСТОРИЯ.TXT for История.txt), otherwise path. Never changes the current folder.
 std::string SaveTargetOf(const std::string& path);
-// On true the list holds the file's lines. A missing file empties the list; a file that cannot
-// be opened or read to its end, or whose list would exceed LineListBudget, leaves the list as
-// it was. Both give false.
-bool LoadTextFile(LineList& lines, const std::string& path);
+// kDone: the list holds the file's lines. kMissing empties the list; any other status (a file
+// that cannot be opened or read to its end, or whose list would exceed LineListBudget) leaves
+// the list as it was.
+FileStatus LoadTextFile(LineList& lines, const std::string& path);
 // LoadTextFile that hands every line to visit, in order, without holding the file or its lines
 // whole; a line is valid only during its call.
-bool ReadTextLines(const std::string& path, const std::function<void(std::string_view)>& visit);
-// How a streamed read of a file ended.
-enum class StreamedRead {
-  kRead,        // every line was visited
-  kMissing,     // nothing carries the name (nor its folder)
-  kNotAFile,    // something that is not a file of ours carries the name
-  kTooLong,     // longer than kLargestTextFile
-  kUnreadable,  // could not be opened within the attempts (held by a save, no permission) or read
-};
+FileStatus ReadTextLines(const std::string& path,
+                         const std::function<void(std::string_view)>& visit);
 // ReadTextLines for a reader that needs only the start of each line: every line is handed on
 // cut to its first longest bytes, whole false when it went on beyond them, so that memory stays
-// bounded by one block and longest whatever the file holds. Never writes, and tells a missing
-// file from one that cannot be read. After kUnreadable the lines visited are no file's lines.
+// bounded by one block and longest whatever the file holds. Never writes. kMissing: nothing
+// carries the name; kNotAFile: something that is no file of ours does; kTooLong: longer than
+// kLargestTextFile. After a failed read the lines visited are no file's lines.
 // waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause,
 // for a reader on the window's thread that must neither freeze it nor draw from the generator.
-StreamedRead ReadTextLineStarts(const std::string& path, std::size_t longest,
-                                const std::function<void(std::string_view start, bool whole)>& visit,
-                                bool waitOutHolds = true);
+FileStatus ReadTextLineStarts(const std::string& path, std::size_t longest,
+                              const std::function<void(std::string_view start, bool whole)>& visit,
+                              bool waitOutHolds = true);
 // All or nothing wherever the folder lets a new file be made beside the old one and take its
-// name: on true the file holds the list's lines; on false it is as it was. Elsewhere the file
+// name: on kDone the file holds the list's lines; otherwise it is as it was. Elsewhere the file
 // is rewritten in place under the lock, in an order that keeps every old line in it at every
 // moment (shared_files.h); a failure puts the old bytes back. A line's CR, LF and
 // NUL are written as blanks. A read-only file, or anything but a plain file under the name, is
 // never replaced. The file keeps its owner, group, mode, extended attributes and links.
-bool SaveTextFile(const LineList& lines, const std::string& path);
+FileStatus SaveTextFile(const LineList& lines, const std::string& path);
 // Loads, changes and saves the file as one step that no other process can interleave; a missing
 // file starts as an empty list. change may run more than once (when another copy of the program
 // created the file meanwhile), each time on freshly loaded lines. A file that cannot be read
-// is left as it was and gives false.
-bool UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change);
+// is left as it was, and why is told.
+FileStatus UpdateTextFile(const std::string& path, const std::function<void(LineList&)>& change);
 // UpdateTextFile in two steps that never hold the old lines as a list: visit sees every line
 // of the held file in order, then the file is replaced by the lines that make gives. A missing
 // file has no lines. visit and make may run again (another copy created the file meanwhile):
 // make must not change what visit collects.
-bool RewriteTextFile(const std::string& path, const std::function<void(std::string_view)>& visit,
-                     const std::function<LineList()>& make);
-// Copies the file that from names (as LoadTextFile finds it, but of any length, streamed) byte for
-// byte to the name to, unless something carries that name already, in any case of it (a file
-// ИСТОРИЯ.TXT is there for История.txt); false when no copy was made. The copy stands whole or
-// not at all; the file copied from is only read.
-bool CopyTextFile(const std::string& from, const std::string& to);
-// How a copy (CopyTextFileTelling) ended.
-enum class CopyOutcome {
-  kCopied,      // the copy stands under the new name (asked only to look: it would be made)
-  kNothing,     // nothing to copy (no file under from), or something carries the name to already
-  kHeld,        // another process held the file through every attempt: that passes
-  kUnreadable,  // this user may not read the file, or a read of it fails: that lasts
-  kNotNow,      // the copy could not be made now (no room, a quota, a read error): nothing
-                // stands under the new name, and a later try may pass
-  kFailed,      // the copy could not be written for good (a folder that takes no new file)
-};
-// CopyTextFile telling how it ended. A file of any length is copied, block by block.
-// waitOutHolds: the attempts and pauses of every load; otherwise one attempt without a pause.
-// lookOnly: the file is opened as the copy would open it, and nothing is copied.
-CopyOutcome CopyTextFileTelling(const std::string& from, const std::string& to, bool waitOutHolds,
-                                bool lookOnly = false);
-// How a write that another process may hold up ended.
-enum class WriteOutcome {
-  kWritten,
-  kHeld,    // another process held the file through every attempt: nothing written; it passes
-  kFailed,  // anything else (no room, a file-size limit, a read-only file): nothing written
-};
+FileStatus RewriteTextFile(const std::string& path,
+                           const std::function<void(std::string_view)>& visit,
+                           const std::function<LineList()>& make);
+// Copies the file that from names (as LoadTextFile finds it, but of any length, streamed) byte
+// for byte to the name to, unless something carries that name already, in any case of it (a file
+// ИСТОРИЯ.TXT is there for История.txt: kNameTaken). The copy stands whole or not at all; the
+// file copied from is only read. kMissing: nothing to copy; kHeld: another process held the file
+// (or the fresh copy) through every attempt; kRefused: this user may not read it; kNoRoom and
+// the disk's errors as they came. waitOutHolds: the attempts and pauses of every load; otherwise
+// one attempt without a pause. lookOnly: the file is opened as the copy would open it, and
+// nothing is copied (kDone: it would be).
+FileStatus CopyTextFile(const std::string& from, const std::string& to, bool waitOutHolds = true,
+                        bool lookOnly = false);
 // AppendTextLine for several lines, added in order in one locked step. waitOutHolds: the
 // attempts and pauses of every save; otherwise one attempt without a pause, for a caller that
-// will try again later and must not wait now.
-WriteOutcome AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds);
+// will try again later and must not wait now. kHeld: another process held the journal through
+// every attempt; nothing was written.
+FileStatus AppendTextLines(const std::string& path, const LineList& lines, bool waitOutHolds);
 // UpdateTextFile that adds one line at the end. A file already in the form written here gets
-// the line's bytes added in place, without being read into memory; any other is rewritten with
-// CR LF after every line from its first line in another form on. Past kLargestTextFile only the
-// last bytes are looked at: the line is added after them, a cut last line first getting its end.
-bool AppendTextLine(const std::string& path, const std::string& line);
+// the line's bytes added at its real end, without being read into memory, and checked to stand
+// there whole; any other is rewritten with CR LF after every line from its first line in
+// another form on. Past kLargestTextFile only the last bytes are looked at: the line is added
+// after them, a cut last line first getting its end.
+FileStatus AppendTextLine(const std::string& path, const std::string& line);

@@ -12,6 +12,7 @@
 #include "desktop/app/startup.h"
 #include "desktop/game/game_window.h"
 #include "desktop/game/journal_retry.h"
+#include "desktop/game/settings_retry.h"
 #include "desktop/help/author_window.h"
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
@@ -99,11 +100,17 @@ int main(int argc, char** argv) {
       SystemFilesFolderFacts(ProgramFolder(),
                              InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
       MakePrivateFolders));
-  // Journal lines that meet the journal held by another program wait there and are retried
-  // from the event loop, through the closing fade.
+  // Journal lines that the journal cannot take now wait there and are retried from the event
+  // loop, through the closing fade.
   JournalRetry journalRetry(files.journal());
   GameWindow gameWindow(files, ProgramGenerator(), AskPlayerName);
   splash.setGameWindow(&gameWindow);
+  // Stored settings that could not be read yet are played as soon as they can be.
+  SettingsRetry settingsRetry(files.settings(), [&gameWindow](const GameParameters& stored) {
+    gameWindow.SetParameters(stored);
+  });
+  // What the journal still could not take when the game window closes is told before the fade.
+  splash.setBeforeFade([&journalRetry] { journalRetry.TellBeforeFade(ShowUnwrittenJournalLines); });
 
   // 5. The three seconds of the splash count from here.
   splash.splashTimer->start();

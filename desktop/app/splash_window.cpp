@@ -82,6 +82,7 @@ void SplashWindow::OnSplashTimer() {
     splashTimer->stop();
     hide();
     if (gameWindow_ != nullptr) RunUntilClosed(*gameWindow_);
+    if (beforeFade_) beforeFade_();
     show();
     startFade();
   }

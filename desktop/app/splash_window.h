@@ -38,6 +38,9 @@ class SplashWindow : public QWidget {
   // What ends the program when the alpha value reaches 0; QCoreApplication::exit(0) unless
   // replaced (a test or a benchmark that runs several fades in one process).
   void setTerminate(std::function<void()> terminate) { terminate_ = std::move(terminate); }
+  // What runs when the game window has closed, before the splash comes back for the closing
+  // fade: the place to tell the player what could not be saved.
+  void setBeforeFade(std::function<void()> beforeFade) { beforeFade_ = std::move(beforeFade); }
   // Milliseconds since the fade began, as the fade's ticks read them; a real clock unless
   // replaced (a test that must know how many steps each tick takes).
   void setFadeClock(std::function<std::int64_t()> elapsedMs) { fadeClock_ = std::move(elapsedMs); }
@@ -82,6 +85,7 @@ class SplashWindow : public QWidget {
 
   QDialog* gameWindow_ = nullptr;
   std::function<void()> terminate_;
+  std::function<void()> beforeFade_;
   bool fadeStarted_ = false;
   bool noticePrepared_ = false;
   SplashFade fade_;

@@ -137,10 +137,11 @@ ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* par
 }
 
 void ParametersDialog::ShowCurrentValues() {
-  // Stored values that start-up could not copy yet are the player's as soon as they can be:
-  // the game plays them and the dialog shows them, never the defaults that stood in for them.
-  if (files_.settings().RetryDueCopy()) game_.set(files_.settings().ReadGameParameters());
+  // Stored values that could not be read yet are the player's as soon as they can be: the game
+  // plays them and the dialog shows them, never the defaults that stood in for them.
+  if (files_.settings().RetryStoredValues()) game_.set(files_.settings().ReadGameParameters());
   const GameParameters parameters = game_.current();
+  shown_ = parameters;
   for (const auto& [edit, value] : {std::pair{seriesEdit, static_cast<int>(parameters.seria)},
                                     std::pair{rowsEdit, static_cast<int>(parameters.strok)},
                                     std::pair{delayEdit, parameters.timeri}}) {
@@ -155,15 +156,16 @@ void ParametersDialog::ShowCurrentValues() {
 bool ParametersDialog::Apply() {
   SettingsFile& settings = files_.settings();
   try {
-    bool saved = true;
-    const GameParameters applied =
-        settings.ApplyParameters(ToWin1251(seriesEdit->text()), ToWin1251(rowsEdit->text()),
-                                 ToWin1251(delayEdit->text()), difficultySlider->value(), &saved);
+    const AppliedParameters applied = settings.ApplyParameters(
+        ToWin1251(seriesEdit->text()), ToWin1251(rowsEdit->text()), ToWin1251(delayEdit->text()),
+        difficultySlider->value(), shown_);
     // The game plays the new values either way, and the journal records what this visit plays;
     // only the next start would not find them, which the player must not learn from that start.
-    game_.set(applied);
-    files_.AppendToJournal(ParametersLine(applied));
-    if (!saved) {
+    game_.set(applied.parameters);
+    shown_ = applied.parameters;
+    // A line the journal cannot take now waits for it; none is lost.
+    (void)files_.AppendToJournal(ParametersLine(applied.parameters));
+    if (applied.saved != FileStatus::kDone) {
       ShowMessageBox("", Win1251("Параметры не удалось сохранить: файл настроек занят другой "
                                  "программой или недоступен для записи. Они действуют до выхода "
                                  "из программы."));

@@ -61,4 +61,7 @@ class ParametersDialog final : public QDialog {
 
   GameFiles& files_;
   GameLink game_;
+  // The values shown at this showing: a field the player left as shown keeps what the file
+  // holds at the save.
+  GameParameters shown_;
 };

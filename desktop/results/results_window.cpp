@@ -35,19 +35,19 @@ using results_text::Text;
 
 // What the window says above the table: why the journal was not read, or how much of it was
 // not understood. Empty when there is nothing to say.
-QString NoticeText(StreamedRead reading, const JournalSummary& summary, const QString& path) {
+QString NoticeText(FileStatus reading, const JournalSummary& summary, const QString& path) {
   switch (reading) {
-    case StreamedRead::kRead:
+    case FileStatus::kDone:
       if (summary.unrecognisedLines == 0) return {};
       return Text(u8"Строк журнала, которые не удалось распознать: %1")
           .arg(summary.unrecognisedLines);
-    case StreamedRead::kMissing:
+    case FileStatus::kMissing:
       return Text(u8"Журнала ещё нет: %1").arg(path);
-    case StreamedRead::kNotAFile:
+    case FileStatus::kNotAFile:
       return Text(u8"Журнал не прочитан: под именем %1 не файл.").arg(path);
-    case StreamedRead::kTooLong:
+    case FileStatus::kTooLong:
       return Text(u8"Журнал не прочитан: файл %1 слишком велик.").arg(path);
-    case StreamedRead::kUnreadable:
+    default:
       break;
   }
   return Text(u8"Журнал не прочитан: файл %1 занят другой программой или закрыт для чтения.")
@@ -123,7 +123,7 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   setWindowTitle(Text(u8"Итоги"));
   // One attempt, no pause: the game's window and timer stand still while this reads, and a
   // pause would draw from the game's random generator.
-  const StreamedRead reading =
+  const FileStatus reading =
       SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
 
   auto* layout = new QVBoxLayout(this);

@@ -20,25 +20,84 @@ std::size_t WholeLinesPiece(std::string_view bytes, std::size_t done, std::size_
   return (nextBreak == std::string_view::npos ? bytes.size() : nextBreak + 1) - done;
 }
 
-bool WriteWholeLines(HeldFileAccess& file, std::string_view bytes, std::uint64_t offset,
-                     std::size_t blockSize) {
+FileStatus WriteWholeLines(HeldFileAccess& file, std::string_view bytes, std::uint64_t offset,
+                           std::size_t blockSize) {
   for (std::size_t done = 0; done < bytes.size();) {
     const std::size_t piece = WholeLinesPiece(bytes, done, blockSize);
-    if (!file.WriteAt(bytes.substr(done, piece), offset + done, piece)) return false;
+    const FileStatus written = file.WriteAt(bytes.substr(done, piece), offset + done, piece);
+    if (written != FileStatus::kDone) return written;
     done += piece;
   }
-  return true;
+  return FileStatus::kDone;
+}
+
+// Whether bytes stand whole at a line start somewhere at or after from: the file is read from
+// the line start at or before from on, a block at a time, keeping as much of the last block as a
+// match could span.
+FileStatus StandsWhole(HeldFileAccess& file, std::uint64_t from, std::string_view bytes) {
+  const std::uint64_t size = file.Size();
+  if (size < from + bytes.size()) return FileStatus::kWriteError;
+  // One byte before from, so that a match at from is known to start a line.
+  const std::uint64_t start = from > 0 ? from - 1 : 0;
+  std::string region(static_cast<std::size_t>(size - start), '\0');
+  for (std::size_t done = 0; done < region.size();) {
+    const long got = file.ReadAt(region.data() + done, region.size() - done, start + done);
+    if (got <= 0) return FileStatus::kReadError;
+    done += static_cast<std::size_t>(got);
+  }
+  for (std::size_t at = region.find(bytes); at != std::string::npos;
+       at = region.find(bytes, at + 1)) {
+    // Where the file ended when the bytes were written, or after a line of another copy's; bytes
+    // that begin by ending the last line stand anywhere.
+    const bool lineStart = start + at == from || (at > 0 && region[at - 1] == '\n') ||
+                           bytes.front() == '\r' || bytes.front() == '\n';
+    if (lineStart && start + at >= from) return FileStatus::kDone;
+  }
+  return FileStatus::kWriteError;
 }
 
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
+// After a failed append: cuts the file back to from where all it holds after from is a piece of
+// ours (a write that stopped midway), so that no cut line stays. Lines of another copy there (on
+// a share whose locks do not exclude) are never cut away: the piece then stays.
+void CutOwnPieceAway(HeldFileAccess& file, std::uint64_t from, std::string_view bytes) {
+  const std::uint64_t size = file.Size();
+  if (size <= from) return;
+  std::string after(static_cast<std::size_t>(std::min<std::uint64_t>(size - from, bytes.size() + 1)),
+                    '\0');
+  for (std::size_t done = 0; done < after.size();) {
+    const long got = file.ReadAt(after.data() + done, after.size() - done, from + done);
+    if (got <= 0) return;
+    done += static_cast<std::size_t>(got);
+  }
+  if (size - from <= bytes.size() && bytes.substr(0, after.size()) == after) {
+    (void)file.Cut(from);
+    (void)file.Flush();
+  }
+}
+
 }  // namespace
 
-bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
-                    std::size_t blockSize) {
+FileStatus AppendWholeLines(HeldFileAccess& file, std::uint64_t from, std::string_view bytes) {
+  if (bytes.empty()) return FileStatus::kDone;
+  FileStatus status = FileStatus::kWriteError;
+  for (int tries = 0; tries < 3; ++tries) {
+    status = file.AppendAtEnd(bytes);
+    if (status != FileStatus::kDone) return status;
+    status = file.Flush();
+    if (status != FileStatus::kDone) return status;
+    status = StandsWhole(file, from, bytes);
+    if (status == FileStatus::kDone) return status;
+  }
+  return status;
+}
+
+FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
+                          std::size_t blockSize) {
   const std::uint64_t oldSize = file.Size();
   const std::uint64_t newSize = keep + tail.size();
-  if (keep > oldSize) return false;
+  if (keep > oldSize) return FileStatus::kReadError;
 
   // The first byte that changes: the bytes of tail that the file already holds stay untouched.
   std::uint64_t first = keep;
@@ -48,14 +107,14 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
       const std::size_t want = static_cast<std::size_t>(
           std::min<std::uint64_t>(blockSize, std::min(oldSize, newSize) - first));
       const long got = file.ReadAt(buffer.data(), want, first);
-      if (got <= 0) return false;
+      if (got <= 0) return FileStatus::kReadError;
       const char* const expected = tail.data() + (first - keep);
       const auto differ = std::mismatch(buffer.data(), buffer.data() + got, expected);
       first += static_cast<std::uint64_t>(differ.first - buffer.data());
       if (differ.first != buffer.data() + got) break;
     }
   }
-  if (first == newSize && newSize == oldSize) return true;
+  if (first == newSize && newSize == oldSize) return FileStatus::kDone;
 
   // The rewrite starts where the line that holds the first change starts (keep is always a line
   // start), so that only whole lines ever move.
@@ -72,28 +131,32 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
   for (std::size_t done = 0; done < previous.size();) {
     const long got = file.ReadAt(previous.data() + done,
                                  std::min(blockSize, previous.size() - done), start + done);
-    if (got <= 0) return false;
+    if (got <= 0) return FileStatus::kReadError;
     done += static_cast<std::size_t>(got);
   }
-  const auto restore = [&] {
+  // Puts the old bytes back after a failed step, and gives that step's status.
+  const auto restore = [&](FileStatus failed) {
     (void)file.WriteAt(previous, start, blockSize);
     (void)file.Cut(oldSize);
     (void)file.Flush();
-    return false;
+    return failed;
   };
 
   // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
   // and a process killed while writing leaves at most the last new line cut. Room first: a disk
   // that cannot take what is about to be added says so before any change.
   if (previous.empty()) {
-    if (!file.Reserve(oldSize, added.size())) return false;
-    if (!WriteWholeLines(file, added, start, blockSize) || !file.Flush()) return restore();
-    return true;
+    const FileStatus reserved = file.Reserve(oldSize, added.size());
+    if (reserved != FileStatus::kDone) return reserved;
+    const FileStatus appended = AppendWholeLines(file, oldSize, added);
+    if (appended != FileStatus::kDone) CutOwnPieceAway(file, oldSize, added);
+    return appended;
   }
   // Only lines taken away at the end.
   if (added.empty()) {
-    if (!file.Cut(newSize) || !file.Flush()) return restore();
-    return true;
+    FileStatus status = file.Cut(newSize);
+    if (status == FileStatus::kDone) status = file.Flush();
+    return status == FileStatus::kDone ? status : restore(status);
   }
 
   // Anything else would write new bytes over old ones not yet read, and a process killed then
@@ -105,10 +168,15 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
   const bool oldEndsLine =
       previous.back() == '\n' || (previous.back() == '\r' && added.front() != '\n');
   const std::string_view lineEnd = oldEndsLine ? std::string_view() : std::string_view("\r\n");
-  if (!file.Reserve(oldSize, lineEnd.size() + added.size())) return false;
-  if (!file.WriteAt(lineEnd, oldSize, blockSize) ||
-      !WriteWholeLines(file, added, oldSize + lineEnd.size(), blockSize) || !file.Flush()) {
-    return restore();
+  const FileStatus reserved = file.Reserve(oldSize, lineEnd.size() + added.size());
+  if (reserved != FileStatus::kDone) return reserved;
+  {
+    FileStatus status = file.WriteAt(lineEnd, oldSize, blockSize);
+    if (status == FileStatus::kDone) {
+      status = WriteWholeLines(file, added, oldSize + lineEnd.size(), blockSize);
+    }
+    if (status == FileStatus::kDone) status = file.Flush();
+    if (status != FileStatus::kDone) return restore(status);
   }
   // At their place in pieces that end with a line, so that between two writes no new line is
   // cut. What follows a piece, though, would begin inside a line that stood there (an old line,
@@ -133,10 +201,13 @@ bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view t
     }
     std::string write(added.substr(done, piece));
     write.append(fill, '\n');
-    if (!file.WriteAt(write, start + done, write.size())) return restore();
+    const FileStatus written = file.WriteAt(write, start + done, write.size());
+    if (written != FileStatus::kDone) return restore(written);
     image.replace(done, write.size(), write);
     done = end;
   }
-  if (!file.Flush() || !file.Cut(newSize) || !file.Flush()) return restore();
-  return true;
+  FileStatus status = file.Flush();
+  if (status == FileStatus::kDone) status = file.Cut(newSize);
+  if (status == FileStatus::kDone) status = file.Flush();
+  return status == FileStatus::kDone ? status : restore(status);
 }

@@ -1,6 +1,8 @@
 // Rewriting a held file in place so that a process killed at any moment loses no old line.
 #pragma once
 
+#include "platform/system/file_status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -12,13 +14,17 @@ class HeldFileAccess {
   virtual std::uint64_t Size() = 0;
   // The bytes at offset, up to size; 0 at the end, below 0 on an error.
   virtual long ReadAt(char* buffer, std::size_t size, std::uint64_t offset) = 0;
-  // All of bytes at offset, in pieces of at most blockSize; false on any failure.
-  virtual bool WriteAt(std::string_view bytes, std::uint64_t offset, std::size_t blockSize) = 0;
-  virtual bool Cut(std::uint64_t length) = 0;
-  virtual bool Flush() = 0;
-  // Room for count more bytes after offset, the length unchanged. False only when the disk says
-  // there is no room; where the system cannot reserve, true.
-  virtual bool Reserve(std::uint64_t offset, std::uint64_t count) = 0;
+  // All of bytes at offset, in pieces of at most blockSize.
+  virtual FileStatus WriteAt(std::string_view bytes, std::uint64_t offset,
+                             std::size_t blockSize) = 0;
+  // All of bytes at the file's end as the system finds it at the moment of the write (not as
+  // Size() gave it before), in one write where the system takes it whole.
+  virtual FileStatus AppendAtEnd(std::string_view bytes) = 0;
+  virtual FileStatus Cut(std::uint64_t length) = 0;
+  virtual FileStatus Flush() = 0;
+  // Room for count more bytes after offset, the length unchanged. kNoRoom only when the disk
+  // says there is no room; where the system cannot reserve, kDone.
+  virtual FileStatus Reserve(std::uint64_t offset, std::uint64_t count) = 0;
 };
 
 // Makes the file's content its first keep bytes (a line start) followed by tail, rewriting
@@ -29,7 +35,14 @@ class HeldFileAccess {
 // not at all), and the new lines, once complete, after all old ones. Every write ends with a whole
 // line, and one that stops inside a line that stood there covers its rest with line breaks, so
 // that a kill between two writes leaves no line that was never written: only old lines, new lines
-// and empty lines. When a write, the cut or a flush fails, the old bytes are put back. True when
-// the new content stands.
-bool RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
-                    std::size_t blockSize);
+// and empty lines. When a write, the cut or a flush fails, the old bytes are put back. kDone when
+// the new content stands; the failure otherwise.
+FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
+                          std::size_t blockSize);
+
+// Adds bytes (whole lines) at the file's real end and checks that they stand there whole, after
+// the size the file had (from): where the locks do not keep other copies out (a share whose locks
+// do not reach the server), another copy's line may land at the same moment, before or after
+// ours, and a file system that does not honour the real end may even write over it. Bytes not
+// found whole are written again, a few times at most.
+FileStatus AppendWholeLines(HeldFileAccess& file, std::uint64_t from, std::string_view bytes);

@@ -2,6 +2,7 @@
 #include "platform/system/shared_files.h"
 
 #include "platform/system/held_file_calls.h"
+#include "platform/system/trusted_links.h"
 
 long LoadingFile::Read(char* buffer, std::size_t size) {
   const long count = ReadHeldFileAt(fd_, buffer, size, offset_);
@@ -20,8 +21,9 @@ long SavingFile::Read(char* buffer, std::size_t size) {
 
 std::uint64_t SavingFile::Size() const { return existed() ? SizeOfHeldFile(fd_) : 0; }
 
-SavingFile::Outcome SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
-  if (!existed()) return CreateUnderFreeName(bytes, blockSize);
+FileStatus SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
+  // Nothing kept but the file's bytes, so the rewrite only adds the new ones at its real end.
+  if (!existed()) return Replace(0, bytes, blockSize);
   return ReplaceInPlace(Size(), bytes, blockSize);
 }
 

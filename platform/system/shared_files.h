@@ -2,9 +2,12 @@
 // saves out; a save keeps everybody out and puts the new content under the name.
 #pragma once
 
+#include "platform/system/file_status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,22 +63,29 @@ using NativeFile = int;
 #endif
 
 // Every change that a save makes to a file's bytes or length asks this check first: room
-// reserved, bytes written, length cut, bytes flushed to the disk. When it answers false the call
-// fails with the errno the check set, as on a failing disk. A test puts in one that fails a
-// chosen call, to show that the old content comes back; or every call from a chosen one on,
-// which leaves the file as a process killed at that moment would.
+// reserved, bytes written, length cut, bytes flushed to the disk. When it answers anything but 0
+// the call fails with that error (an errno, or a Win32 error code on Windows), as on a failing
+// or full disk. A test puts in one that fails a chosen call with the error it chooses, to show
+// that the old content comes back and what the failure is taken for; or every call from a chosen
+// one on, which leaves the file as a process killed at that moment would.
 enum class FileChange { kReserve, kWrite, kCut, kFlush };
-using FileChangeCheck = bool (*)(FileChange change);
+using FileChangeCheck = unsigned long (*)(FileChange change);
 // Puts check in place (nullptr: every change goes ahead); gives the previous one.
 FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check);
+
+// A file opened for a load or a save, or why it was not: file is null unless status is kDone.
+template <typename File>
+struct OpenedFile {
+  std::unique_ptr<File> file;
+  FileStatus status = FileStatus::kDone;
+};
 
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
  public:
-  // Null when path is missing, not a regular file, may not be read, or is held by a save.
-  // heldByOther, when given, tells whether the only obstacle was another process's hold, which
-  // passes; the other refusals do not.
-  static std::unique_ptr<LoadingFile> Open(const std::string& path, bool* heldByOther = nullptr);
+  // kMissing, kNotAFile, kRefused (may not be read, or a link a save would not follow: a load
+  // reads only the file a save of the name would write) or kHeld (a save holds it) give no file.
+  static OpenedFile<LoadingFile> Open(const std::string& path);
   ~LoadingFile();
   LoadingFile(const LoadingFile&) = delete;
   LoadingFile& operator=(const LoadingFile&) = delete;
@@ -87,13 +97,11 @@ class LoadingFile {
   // The length of the file as it stands.
   std::uint64_t Size() const;
   // Puts a copy of the held file's bytes, flushed to the disk, under the name to, unless
-  // something carries that name already (another copy of the program was quicker: false then,
-  // and nothing is left behind). Never replaces anything. held, when given, tells whether the
-  // only obstacle was another process holding the fresh copy for a moment (a virus scanner
-  // looking at it on Windows): nothing is left behind then either, and a later try may pass.
-  // On false errno tells what failed, where the system's calls set it (ENOSPC: no room; EIO: a
-  // read or a write of the disk).
-  bool CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held = nullptr);
+  // something carries that name already (another copy of the program was quicker: kNameTaken,
+  // and nothing is left behind). Never replaces anything. kHeld: another process held the fresh
+  // copy for a moment (a virus scanner looking at it on Windows); nothing is left behind then
+  // either, and a later try may pass. kNoRoom, kReadError, kWriteError as the disk said.
+  FileStatus CopyToFreeName(const std::string& to, std::size_t blockSize);
 
  private:
   explicit LoadingFile(NativeFile fd) : fd_(fd) {}
@@ -116,23 +124,15 @@ class LoadingFile {
 // empty lines, never a piece of a line that would read as one nobody wrote.
 class SavingFile {
  public:
-  enum class Outcome {
-    kDone,       // the new content stands under the name
-    kFailed,     // nothing changed (no room, folder not writable, ...)
-    kNameTaken,  // the name was free when opened but another process created it meanwhile
-    kHeld,       // the name was free, but another process held the fresh file for a moment and
-                 // kept it from taking the name (a virus scanner, on Windows); nothing changed
-  };
-
-  // Null when the file is held by anybody else, may not be written (by this user, or by anybody:
-  // its owner's write permission is off), or is not a regular file. A symbolic link is followed
+  // A file when the name carries a file this user may write, or nothing yet (existed() false).
+  // kHeld when the file is held by anybody else or another process has just put another file
+  // under the name; kRefused when it may not be written (by this user, or by anybody: its
+  // owner's write permission is off); kNotAFile when it is not a regular file. A symbolic link is followed
   // (the file it points to gets the new content, the link stays), except, in a folder that
   // others than its owner may write, a link that neither this user nor the folder's owner made:
   // such a link gives null, like a file that may not be written. The file opened is the one the
   // walk along the links reached: a link swapped in under the name meanwhile is never followed.
-  // heldByOther, when given, tells whether the only obstacle was another process: it holds the
-  // file, or has just put another file under the name. That passes; the other refusals do not.
-  static std::unique_ptr<SavingFile> Open(const std::string& path, bool* heldByOther = nullptr);
+  static OpenedFile<SavingFile> Open(const std::string& path);
   ~SavingFile();
   SavingFile(const SavingFile&) = delete;
   SavingFile& operator=(const SavingFile&) = delete;
@@ -146,33 +146,32 @@ class SavingFile {
   std::uint64_t Size() const;  // 0 when the name was free
 
   // The new content is the first keep bytes of the held file followed by tail, written in
-  // pieces of at most blockSize bytes. Call once.
-  Outcome Replace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
-  Outcome Replace(std::string_view content, std::size_t blockSize) {
+  // pieces of at most blockSize bytes. Call once. kDone: the new content stands under the name;
+  // kNameTaken: the name was free when opened but another process created it meanwhile; kHeld:
+  // the name was free, but another process held the fresh file for a moment and kept it from
+  // taking the name (a virus scanner, on Windows); anything else: nothing changed, for the
+  // reason given (kNoRoom, kWriteError, ...).
+  FileStatus Replace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  FileStatus Replace(std::string_view content, std::size_t blockSize) {
     return Replace(0, content, blockSize);
   }
-  // Adds bytes at the end of the held file, in place. Call once.
-  Outcome Append(std::string_view bytes, std::size_t blockSize);
+  // Adds bytes at the file's real end, in place: where the bytes land is where the file ends
+  // when they are written, even if another process (on a share whose locks do not reach the
+  // server) added to it since it was opened. Then checks that they stand there whole, and
+  // writes them again if not. Call once.
+  FileStatus Append(std::string_view bytes, std::size_t blockSize);
 
  private:
-  enum class ByRename { kDone, kFailed, kInPlace };
-
   SavingFile(NativeFile fd, std::string target) : fd_(fd), target_(std::move(target)) {}
-  ByRename ReplaceByRename(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
-  Outcome ReplaceInPlace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
-  Outcome CreateUnderFreeName(std::string_view content, std::size_t blockSize);
+  // How the replace by a fresh file ended; nothing where a fresh file would not keep what the
+  // file is, or cannot be made beside it: the caller then rewrites in place.
+  std::optional<FileStatus> ReplaceByRename(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  FileStatus ReplaceInPlace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
 
   NativeFile fd_;       // the held file; -1 (a null HANDLE on Windows) when the name was free
   std::string target_;  // the real path that gets the content
   std::uint64_t offset_ = 0;
 };
 
-// Creates an empty file unless something already carries the name; false when none was made.
-bool CreateEmptyFile(const std::string& path);
-
-// Whether every save of path fails on the links under its name, whatever the file they lead to
-// allows: a link that SavingFile::Open does not follow (another user's, in a folder others may
-// write, under the name or in a folder along the path), or a link that leads nowhere (a save
-// never makes the file a link points to). Such a name is no place to keep a file. False on
-// Windows, whose saves open the name as the system resolves it.
-bool SaveRefusesLinksOf(const std::string& path);
+// Creates an empty file unless something already carries the name (kNameTaken).
+FileStatus CreateEmptyFile(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "platform/system/held_file_calls.h"
 #include "platform/system/in_place_rewrite.h"
+#include "platform/system/side_names.h"
 #include "platform/system/win32_text.h"
 
 #include <windows.h>
@@ -51,7 +52,14 @@ void DeleteOnClose(HANDLE file) {
   ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-bool ChangeAllowed(FileChange change) { return g_changeCheck == nullptr || g_changeCheck(change); }
+FileStatus Failed(bool writing = false) { return StatusOfSystemError(::GetLastError(), writing); }
+
+// The check's answer for a change: 0 lets it go ahead; an error fails it as the system would.
+bool ChangeAllowed(FileChange change) {
+  const unsigned long error = g_changeCheck != nullptr ? g_changeCheck(change) : 0;
+  if (error != 0) ::SetLastError(static_cast<DWORD>(error));
+  return error == 0;
+}
 
 // A file of the disk, not a device that happens to carry the name (CON, NUL, a pipe).
 bool IsDiskFile(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
@@ -76,29 +84,54 @@ long ReadAt(HANDLE file, char* buffer, std::size_t size, std::uint64_t offset) {
   return static_cast<long>(got);
 }
 
-bool WriteAt(HANDLE file, std::string_view content, std::uint64_t offset,
-             std::size_t blockSize) {
+FileStatus WriteAt(HANDLE file, std::string_view content, std::uint64_t offset,
+                   std::size_t blockSize) {
   std::size_t done = 0;
   while (done < content.size()) {
     const std::size_t piece = std::min(blockSize, content.size() - done);
-    if (!ChangeAllowed(FileChange::kWrite) || !MoveTo(file, offset + done)) return false;
+    if (!ChangeAllowed(FileChange::kWrite) || !MoveTo(file, offset + done)) {
+      return Failed(/*writing=*/true);
+    }
     DWORD written = 0;
     if (::WriteFile(file, content.data() + done, static_cast<DWORD>(piece), &written, nullptr) ==
-            0 ||
-        written == 0) {
-      return false;
+        0) {
+      return Failed(/*writing=*/true);
     }
+    if (written == 0) return FileStatus::kWriteError;
     done += written;
   }
-  return true;
+  return FileStatus::kDone;
 }
 
-bool CutCall(HANDLE file, std::uint64_t length) {
-  return ChangeAllowed(FileChange::kCut) && MoveTo(file, length) && ::SetEndOfFile(file) != 0;
+// All of bytes at the file's end as the system finds it at the write, as FILE_APPEND_DATA would:
+// an offset of all ones in the OVERLAPPED asks WriteFile for exactly that.
+FileStatus AppendCall(HANDLE file, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    if (!ChangeAllowed(FileChange::kWrite)) return Failed(/*writing=*/true);
+    OVERLAPPED atEnd{};
+    atEnd.Offset = 0xFFFFFFFF;
+    atEnd.OffsetHigh = 0xFFFFFFFF;
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    if (::WriteFile(file, bytes.data() + done, piece, &written, &atEnd) == 0) {
+      return Failed(/*writing=*/true);
+    }
+    if (written == 0) return FileStatus::kWriteError;
+    done += written;
+  }
+  return FileStatus::kDone;
 }
 
-bool FlushCall(HANDLE file) {
-  return ChangeAllowed(FileChange::kFlush) && ::FlushFileBuffers(file) != 0;
+FileStatus CutCall(HANDLE file, std::uint64_t length) {
+  return ChangeAllowed(FileChange::kCut) && MoveTo(file, length) && ::SetEndOfFile(file) != 0
+             ? FileStatus::kDone
+             : Failed(/*writing=*/true);
+}
+
+FileStatus FlushCall(HANDLE file) {
+  return ChangeAllowed(FileChange::kFlush) && ::FlushFileBuffers(file) != 0
+             ? FileStatus::kDone
+             : Failed(/*writing=*/true);
 }
 
 std::uint64_t SizeOf(HANDLE file) {
@@ -115,91 +148,59 @@ class HeldHandle final : public HeldFileAccess {
   long ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     return ::ReadAt(file_, buffer, size, offset);
   }
-  bool WriteAt(std::string_view bytes, std::uint64_t offset, std::size_t blockSize) override {
+  FileStatus WriteAt(std::string_view bytes, std::uint64_t offset,
+                     std::size_t blockSize) override {
     return ::WriteAt(file_, bytes, offset, blockSize);
   }
-  bool Cut(std::uint64_t length) override { return CutCall(file_, length); }
-  bool Flush() override { return FlushCall(file_); }
-  bool Reserve(std::uint64_t offset, std::uint64_t count) override {
-    if (!ChangeAllowed(FileChange::kReserve)) return false;
+  FileStatus AppendAtEnd(std::string_view bytes) override { return AppendCall(file_, bytes); }
+  FileStatus Cut(std::uint64_t length) override { return CutCall(file_, length); }
+  FileStatus Flush() override { return FlushCall(file_); }
+  FileStatus Reserve(std::uint64_t offset, std::uint64_t count) override {
     // Clusters for the bytes to come, the length unchanged: a full disk says so now.
     FILE_ALLOCATION_INFO allocation;
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(offset + count);
-    if (::SetFileInformationByHandle(file_, FileAllocationInfo, &allocation, sizeof allocation)) {
-      return true;
+    if (ChangeAllowed(FileChange::kReserve) &&
+        ::SetFileInformationByHandle(file_, FileAllocationInfo, &allocation, sizeof allocation)) {
+      return FileStatus::kDone;
     }
-    const DWORD error = ::GetLastError();
-    return error != ERROR_DISK_FULL && error != ERROR_HANDLE_DISK_FULL;
+    // Any refusal but a full disk means no reservation here.
+    const FileStatus status = Failed(/*writing=*/true);
+    return status == FileStatus::kNoRoom ? status : FileStatus::kDone;
   }
 
  private:
   HANDLE file_;
 };
 
-std::string::size_type LastSeparator(const std::string& path) {
-  return path.find_last_of("/\\");
-}
-
-std::string FolderOf(const std::string& path) {
-  const auto slash = LastSeparator(path);
-  return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-  const auto slash = LastSeparator(path);
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A name beside the target that no other save of ours picks at the same time.
-std::string FreshSideName(const std::string& target) {
-  static unsigned counter = 0;
-  return FolderOf(target) + "/." + BaseNameOf(target) + "." +
-         std::to_string(::GetCurrentProcessId()) + "." + std::to_string(++counter) + ".tmp";
-}
-
-enum class Placed { kDone, kFailed, kNameTaken, kHeld };
-
-// Why a move of a fresh file failed although the name was free: another process opened the file
-// just after it was closed, without letting others delete or rename it (a virus scanner or an
-// indexer does so with every new file). That passes; the caller tries again, as it does when a
-// file is held.
-bool HeldByOther(DWORD error) {
-  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-         error == ERROR_ACCESS_DENIED;
-}
-
 // Writes content through write into a fresh file beside to, flushes it and moves it onto the
-// name to, which must still be free: the move never replaces anything. The fresh file is open
-// through this one handle from its creation to its move or its deletion.
+// name to, which must still be free: the move never replaces anything (kNameTaken). The fresh
+// file is open through this one handle from its creation to its move or its deletion. kHeld:
+// another process opened the fresh file just after it was made, without letting others delete
+// or rename it (a virus scanner or an indexer does so with every new file); that passes.
 template <typename WriteContent>
-Placed PlaceUnderFreeName(const std::string& to, WriteContent&& write) {
+FileStatus PlaceUnderFreeName(const std::string& to, WriteContent&& write) {
   for (int tries = 0; tries < 100; ++tries) {
     const std::string side = FreshSideName(to);
     const HANDLE file = OpenShared(side, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_NEW);
     if (file == nullptr) {
-      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
-      return Placed::kFailed;
+      const FileStatus status = Failed(/*writing=*/true);
+      if (status == FileStatus::kNameTaken) continue;
+      return status;
     }
     // Flushed before it takes the name: a crash right after must not find it empty.
-    Placed placed = Placed::kFailed;
-    if (write(file) && FlushCall(file)) {
-      if (MoveCall(file, AbsoluteSystemPath(to)) != 0) {
-        placed = Placed::kDone;
-      } else {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
-          placed = Placed::kNameTaken;
-        } else if (HeldByOther(error)) {
-          placed = Placed::kHeld;
-        }
-      }
+    FileStatus placed = write(file);
+    if (placed == FileStatus::kDone) placed = FlushCall(file);
+    if (placed == FileStatus::kDone && MoveCall(file, AbsoluteSystemPath(to)) == 0) {
+      placed = Failed(/*writing=*/true);
+      // Denied access to a fresh file of our own: somebody opened it meanwhile.
+      if (placed == FileStatus::kRefused) placed = FileStatus::kHeld;
     }
     // Not moved: the fresh file goes with the handle (the next try makes another).
-    if (placed != Placed::kDone) DeleteOnClose(file);
+    if (placed != FileStatus::kDone) DeleteOnClose(file);
     ::CloseHandle(file);
     return placed;
   }
-  return Placed::kFailed;
+  return FileStatus::kWriteError;
 }
 
 }  // namespace
@@ -234,64 +235,50 @@ int __stdcall MoveOpenFileTo(void* file, const wchar_t* to) {
   return 1;
 }
 
-std::unique_ptr<LoadingFile> LoadingFile::Open(const std::string& path, bool* heldByOther) {
-  if (heldByOther != nullptr) *heldByOther = false;
+OpenedFile<LoadingFile> LoadingFile::Open(const std::string& path) {
   const HANDLE file =
       OpenShared(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  if (file == nullptr) {
-    if (heldByOther != nullptr) {
-      const DWORD error = ::GetLastError();
-      *heldByOther = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    }
-    return nullptr;
-  }
+  if (file == nullptr) return {nullptr, Failed()};
   if (!IsDiskFile(file)) {
     ::CloseHandle(file);
-    return nullptr;
+    return {nullptr, FileStatus::kNotAFile};
   }
-  return std::unique_ptr<LoadingFile>(new LoadingFile(file));
+  return {std::unique_ptr<LoadingFile>(new LoadingFile(file)), FileStatus::kDone};
 }
 
 LoadingFile::~LoadingFile() { ::CloseHandle(fd_); }
 
-bool LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize, bool* held) {
-  const Placed placed = PlaceUnderFreeName(to, [this, blockSize](HANDLE copy) {
-           std::vector<char> buffer(blockSize);
-           for (std::uint64_t done = 0;;) {
-             const long got = ReadAt(fd_, buffer.data(), buffer.size(), done);
-             if (got == 0) return true;
-             if (got < 0 ||
-                 !WriteAt(copy, std::string_view(buffer.data(), static_cast<std::size_t>(got)),
-                          done, blockSize)) {
-               return false;
-             }
-             done += static_cast<std::uint64_t>(got);
-           }
-         });
-  if (held != nullptr) *held = placed == Placed::kHeld;
-  return placed == Placed::kDone;
+FileStatus LoadingFile::CopyToFreeName(const std::string& to, std::size_t blockSize) {
+  return PlaceUnderFreeName(to, [this, blockSize](HANDLE copy) {
+    std::vector<char> buffer(blockSize);
+    for (std::uint64_t done = 0;;) {
+      const long got = ReadAt(fd_, buffer.data(), buffer.size(), done);
+      if (got == 0) return FileStatus::kDone;
+      if (got < 0) return Failed();
+      const FileStatus written = WriteAt(
+          copy, std::string_view(buffer.data(), static_cast<std::size_t>(got)), done, blockSize);
+      if (written != FileStatus::kDone) return written;
+      done += static_cast<std::uint64_t>(got);
+    }
+  });
 }
 
-std::unique_ptr<SavingFile> SavingFile::Open(const std::string& path, bool* heldByOther) {
-  if (heldByOther != nullptr) *heldByOther = false;
+OpenedFile<SavingFile> SavingFile::Open(const std::string& path) {
   // Asking for write access is what refuses a read-only file (the READONLY attribute, or a
   // security descriptor that does not let this user write).
   const HANDLE file = OpenShared(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
   if (file == nullptr) {
-    const DWORD error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      return std::unique_ptr<SavingFile>(new SavingFile(nullptr, path));
+    const FileStatus status = Failed();
+    if (status == FileStatus::kMissing) {
+      return {std::unique_ptr<SavingFile>(new SavingFile(nullptr, path)), FileStatus::kDone};
     }
-    if (heldByOther != nullptr) {
-      *heldByOther = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    }
-    return nullptr;
+    return {nullptr, status};
   }
   if (!IsDiskFile(file)) {
     ::CloseHandle(file);
-    return nullptr;
+    return {nullptr, FileStatus::kNotAFile};
   }
-  return std::unique_ptr<SavingFile>(new SavingFile(file, path));
+  return {std::unique_ptr<SavingFile>(new SavingFile(file, path)), FileStatus::kDone};
 }
 
 bool SavingFile::existed() const { return fd_ != nullptr; }
@@ -300,38 +287,24 @@ SavingFile::~SavingFile() {
   if (fd_ != nullptr) ::CloseHandle(fd_);  // lets others in, after the new content stands
 }
 
-SavingFile::Outcome SavingFile::Replace(std::uint64_t keep, std::string_view tail,
-                                        std::size_t blockSize) {
-  if (!existed()) return CreateUnderFreeName(tail, blockSize);
+FileStatus SavingFile::Replace(std::uint64_t keep, std::string_view tail, std::size_t blockSize) {
+  if (!existed()) {
+    return PlaceUnderFreeName(target_, [tail, blockSize](HANDLE file) {
+      return WriteAt(file, tail, 0, blockSize);
+    });
+  }
   return ReplaceInPlace(keep, tail, blockSize);
 }
 
-SavingFile::Outcome SavingFile::CreateUnderFreeName(std::string_view content,
-                                                    std::size_t blockSize) {
-  switch (PlaceUnderFreeName(target_, [content, blockSize](HANDLE file) {
-    return WriteAt(file, content, 0, blockSize);
-  })) {
-    case Placed::kDone:
-      return Outcome::kDone;
-    case Placed::kNameTaken:
-      return Outcome::kNameTaken;
-    case Placed::kHeld:
-      return Outcome::kHeld;
-    case Placed::kFailed:
-      break;
-  }
-  return Outcome::kFailed;
-}
-
-SavingFile::Outcome SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
-                                               std::size_t blockSize) {
+FileStatus SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
+                                      std::size_t blockSize) {
   HeldHandle held(fd_);
-  return RewriteInPlace(held, keep, tail, blockSize) ? Outcome::kDone : Outcome::kFailed;
+  return RewriteInPlace(held, keep, tail, blockSize);
 }
 
-bool CreateEmptyFile(const std::string& path) {
+FileStatus CreateEmptyFile(const std::string& path) {
   const HANDLE file = OpenShared(path, GENERIC_WRITE, 0, CREATE_NEW);
-  if (file == nullptr) return false;
+  if (file == nullptr) return Failed(/*writing=*/true);
   ::CloseHandle(file);
-  return true;
+  return FileStatus::kDone;
 }

@@ -213,9 +213,19 @@ inline bool RunningAsRoot() { return ::geteuid() == 0; }
 // with a plan, one chosen call fails as a failing disk's would, or every call from a chosen one
 // on, which leaves a file as a process killed at that moment would (a kill cannot undo, and the
 // restore's own calls fail too). Calls are numbered from 1.
+// The error of a full disk, as the system gives it.
+#ifdef _WIN32
+inline constexpr unsigned long kNoRoomError = ERROR_DISK_FULL;
+#else
+inline constexpr unsigned long kNoRoomError = ENOSPC;
+#endif
+
 struct FileChangePlan {
   int failing = 0;   // the one call that fails; 0: none
   int stopping = 0;  // the first of the calls that all fail; 0: none
+  // The error the failing calls give (an errno; a Win32 error code on Windows); 0: a full disk
+  // for a reservation, a failing disk for anything else.
+  unsigned long error = 0;
 };
 
 class FileChangeCalls {
@@ -234,15 +244,18 @@ class FileChangeCalls {
   const std::vector<FileChange>& made() const { return made_; }
 
  private:
-  static bool Check(FileChange change) {
+  static unsigned long Check(FileChange change) {
     made_.push_back(change);
     const int number = static_cast<int>(made_.size());
     if (number == plan_.failing || (plan_.stopping > 0 && number >= plan_.stopping)) {
-      // A refused reservation means a full disk; anything else, a disk that fails.
-      errno = change == FileChange::kReserve ? ENOSPC : EIO;
-      return false;
+      if (plan_.error != 0) return plan_.error;
+#ifdef _WIN32
+      return change == FileChange::kReserve ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+#else
+      return change == FileChange::kReserve ? ENOSPC : EIO;
+#endif
     }
-    return true;
+    return 0;
   }
   static inline Plan plan_;
   static inline std::vector<FileChange> made_;

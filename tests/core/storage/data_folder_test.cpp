@@ -172,21 +172,26 @@ TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
   const std::string journalFrom = kProgram + "/История.txt";
   const struct {
     const char* what;
-    CopyOutcome settings, journal;
+    FileStatus settings, journal;
     std::string settingsToCopy, journalToCopy;
     std::string reported;  // the file that the one line told names; empty: no line
   } cases[] = {
-      {"both copied", CopyOutcome::kCopied, CopyOutcome::kCopied, "", "", ""},
-      {"nothing to copy", CopyOutcome::kNothing, CopyOutcome::kNothing, "", "", ""},
-      {"settings held", CopyOutcome::kHeld, CopyOutcome::kCopied, settingsFrom, "", ""},
-      {"journal held", CopyOutcome::kCopied, CopyOutcome::kHeld, "", journalFrom, ""},
-      {"journal unreadable", CopyOutcome::kCopied, CopyOutcome::kUnreadable, "", "", journalFrom},
-      {"journal not copied", CopyOutcome::kNothing, CopyOutcome::kFailed, "", "", journalFrom},
-      // No room, or a failing read, passes: tried again later, and told.
-      {"settings not copied now", CopyOutcome::kNotNow, CopyOutcome::kCopied, settingsFrom, "",
+      {"both copied", FileStatus::kDone, FileStatus::kDone, "", "", ""},
+      {"nothing to copy", FileStatus::kMissing, FileStatus::kMissing, "", "", ""},
+      {"already there", FileStatus::kNameTaken, FileStatus::kNameTaken, "", "", ""},
+      {"settings held", FileStatus::kHeld, FileStatus::kDone, settingsFrom, "", ""},
+      {"journal held", FileStatus::kDone, FileStatus::kHeld, "", journalFrom, ""},
+      {"journal unreadable", FileStatus::kDone, FileStatus::kRefused, "", "", journalFrom},
+      {"journal not a file", FileStatus::kMissing, FileStatus::kNotAFile, "", "", journalFrom},
+      // No room, or a failing disk, passes: tried again later, and told.
+      {"settings without room", FileStatus::kNoRoom, FileStatus::kDone, settingsFrom, "",
        settingsFrom},
-      {"journal not copied now", CopyOutcome::kCopied, CopyOutcome::kNotNow, "", journalFrom,
+      {"journal without room", FileStatus::kDone, FileStatus::kNoRoom, "", journalFrom,
        journalFrom},
+      {"journal read error", FileStatus::kDone, FileStatus::kReadError, "", journalFrom,
+       journalFrom},
+      {"settings write error", FileStatus::kWriteError, FileStatus::kDone, settingsFrom, "",
+       settingsFrom},
   };
   for (const auto& c : cases) {
     std::vector<std::string> reports;

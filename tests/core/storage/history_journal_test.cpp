@@ -34,7 +34,7 @@ TEST_F(JournalTest, EnsureCreatesAnEmptyJournalAndNeverTouchesOne) {
 }
 
 TEST_F(JournalTest, AppendCreatesAMissingJournal) {
-  EXPECT_TRUE(AppendJournalLine(path_, "first"));
+  EXPECT_EQ(AppendJournalLine(path_, "first"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "first\r\n");
 }
 
@@ -50,7 +50,7 @@ class JournalAppendTable : public JournalTest, public ::testing::WithParamInterf
 // A journal in the written form only gets the new line; any other is rewritten line by line.
 TEST_P(JournalAppendTable, EndsWithEveryLineInTheWrittenForm) {
   WriteBytes(path_, GetParam().before);
-  EXPECT_TRUE(AppendJournalLine(path_, "four"));
+  EXPECT_EQ(AppendJournalLine(path_, "four"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), GetParam().after);
 }
 
@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{std::string("a\0b\r\n", 5), "a b\r\nfour\r\n"}));
 
 TEST_F(JournalTest, LineBreaksInsideALineCannotForgeLines) {
-  EXPECT_TRUE(AppendJournalLine(path_, ArrivalLine("Eve\r\n   Fake", "stamp")));
+  EXPECT_EQ(AppendJournalLine(path_, ArrivalLine("Eve\r\n   Fake", "stamp")), FileStatus::kDone);
   LineList lines;
-  ASSERT_TRUE(LoadTextFile(lines, path_));
+  ASSERT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"Eve     Fake :> stamp"});
 }
 
@@ -82,7 +82,7 @@ TEST_F(JournalTest, JournalHeldByAnotherProcessIsNotWrittenOver) {
   ScriptedGenerator pauses(std::vector<int>(300, 0));
   ProgramGeneratorOverride use(pauses);
   EnsureJournalFile(path_);
-  EXPECT_FALSE(AppendJournalLine(path_, "lost"));
+  EXPECT_NE(AppendJournalLine(path_, "lost"), FileStatus::kDone);
   EXPECT_EQ(pauses.remaining(), 0u);
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
 }
@@ -144,10 +144,10 @@ TEST_P(JournalReadFailure, AppendNeverReplacesWhatCouldNotBeRead) {
   WriteBytes(path_, GetParam().journal);
   {
     FailingReads failing(GetParam().succeedingReads);
-    EXPECT_FALSE(AppendJournalLine(path_, "new"));
+    EXPECT_NE(AppendJournalLine(path_, "new"), FileStatus::kDone);
   }
   EXPECT_EQ(ReadBytes(path_), GetParam().journal);
-  EXPECT_TRUE(AppendJournalLine(path_, "new")) << "the disk answers again";
+  EXPECT_EQ(AppendJournalLine(path_, "new"), FileStatus::kDone) << "the disk answers again";
 }
 
 std::string LongLfJournal() {
@@ -185,7 +185,7 @@ TEST_P(StoppedAppend, KeepsEveryOldLineAtEveryMoment) {
   const std::string& old = GetParam().journal;
   LineList oldLines;
   WriteBytes(path_, old);
-  ASSERT_TRUE(LoadTextFile(oldLines, path_));
+  ASSERT_EQ(LoadTextFile(oldLines, path_), FileStatus::kDone);
   const std::string other = folder_ / "second name.txt";
   std::error_code linked;
   std::filesystem::create_hard_link(FsPath(path_), FsPath(other), linked);
@@ -194,7 +194,7 @@ TEST_P(StoppedAppend, KeepsEveryOldLineAtEveryMoment) {
   std::size_t calls = 0;
   {
     FileChangeCalls counted;
-    ASSERT_TRUE(AppendJournalLine(path_, "new"));
+    ASSERT_EQ(AppendJournalLine(path_, "new"), FileStatus::kDone);
     calls = counted.made().size();
   }
   LineList expected = oldLines;
@@ -205,10 +205,10 @@ TEST_P(StoppedAppend, KeepsEveryOldLineAtEveryMoment) {
     WriteBytes(path_, old);
     {
       FileChangeCalls stopped({0, static_cast<int>(stop)});
-      EXPECT_FALSE(AppendJournalLine(path_, "new"));
+      EXPECT_NE(AppendJournalLine(path_, "new"), FileStatus::kDone);
     }
     LineList now;
-    ASSERT_TRUE(LoadTextFile(now, path_));
+    ASSERT_EQ(LoadTextFile(now, path_), FileStatus::kDone);
     const std::multiset<std::string> present(now.begin(), now.end());
     std::size_t missing = 0;
     for (const std::string& line : oldLines) missing += present.count(line) == 0 ? 1 : 0;
@@ -247,8 +247,8 @@ class NoForeignLine : public JournalTest,
                       public ::testing::WithParamInterface<NoForeignLineCase> {
  protected:
   bool Step() {
-    return GetParam().saved.empty() ? AppendJournalLine(path_, "Маша :> 02.02.2024 11:00:00")
-                                    : SaveTextFile(GetParam().saved, path_);
+    return (GetParam().saved.empty() ? AppendJournalLine(path_, "Маша :> 02.02.2024 11:00:00")
+                                     : SaveTextFile(GetParam().saved, path_)) == FileStatus::kDone;
   }
 };
 
@@ -256,7 +256,7 @@ TEST_P(NoForeignLine, EveryLineIsAnOldOrANewOneAtEveryMoment) {
   const NoForeignLineCase& c = GetParam();
   LineList oldLines;
   WriteBytes(path_, c.old);
-  ASSERT_TRUE(LoadTextFile(oldLines, path_));
+  ASSERT_EQ(LoadTextFile(oldLines, path_), FileStatus::kDone);
   // A second name keeps the file from being replaced by a new one: it is rewritten in place.
   ASSERT_TRUE(MakeHardLink(path_, folder_ / "second name.txt"));
   std::size_t calls = 0;
@@ -266,7 +266,7 @@ TEST_P(NoForeignLine, EveryLineIsAnOldOrANewOneAtEveryMoment) {
     calls = counted.made().size();
   }
   LineList newLines;
-  ASSERT_TRUE(LoadTextFile(newLines, path_));
+  ASSERT_EQ(LoadTextFile(newLines, path_), FileStatus::kDone);
   const std::set<std::string> known = [&] {
     std::set<std::string> lines(oldLines.begin(), oldLines.end());
     lines.insert(newLines.begin(), newLines.end());
@@ -280,7 +280,7 @@ TEST_P(NoForeignLine, EveryLineIsAnOldOrANewOneAtEveryMoment) {
       EXPECT_FALSE(Step());
     }
     LineList now;
-    ASSERT_TRUE(LoadTextFile(now, path_));
+    ASSERT_EQ(LoadTextFile(now, path_), FileStatus::kDone);
     for (const std::string& line : now) {
       if (line.empty() || known.count(line) > 0) continue;
       ADD_FAILURE() << "stopped before call " << stop << " of " << calls
@@ -354,7 +354,7 @@ TEST_F(JournalTest, AppendInPlaceKilledMidwayKeepsEveryOldLine) {
     const int status = player.Wait();
     ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "the player's game ended with " << status;
     LineList now;
-    ASSERT_TRUE(LoadTextFile(now, path));
+    ASSERT_EQ(LoadTextFile(now, path), FileStatus::kDone);
     if (status == 128 + SIGKILL && now.size() != 400001) ++killedMidway;
     const std::set<std::string> present(now.begin(), now.end());
     std::size_t missing = 0;
@@ -374,7 +374,7 @@ TEST_F(JournalTest, JournalTooLongToBeReadKeepsItsBytesAndTakesLinesAfterThem) {
   const std::uintmax_t size = std::uintmax_t{100} << 30;
   ASSERT_TRUE(ResizeFile(path_, size));
   EnsureJournalFile(path_);
-  EXPECT_TRUE(AppendJournalLine(path_, "new"));
+  EXPECT_EQ(AppendJournalLine(path_, "new"), FileStatus::kDone);
   EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size + 7);
   std::ifstream in(FsPath(path_), std::ios::binary);
   std::string start(5, '\0');
@@ -442,7 +442,7 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) 
 #ifndef _WIN32
     const PositionedRead previous = ExchangePositionedRead(&CountingRead);
 #endif
-    EXPECT_TRUE(AppendJournalLine(path_, "new")) << c.what;
+    EXPECT_EQ(AppendJournalLine(path_, "new"), FileStatus::kDone) << c.what;
 #ifndef _WIN32
     ExchangePositionedRead(previous);
 #endif
@@ -454,7 +454,7 @@ TEST_F(JournalTest, JournalPastTheLoadingLimitStillTakesLinesReadingOnlyItsEnd) 
     EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), size) << c.what;
   }
   LineList lines = {"mine"};
-  EXPECT_FALSE(LoadTextFile(lines, path_)) << "too long to be loaded";
+  EXPECT_NE(LoadTextFile(lines, path_), FileStatus::kDone) << "too long to be loaded";
   EXPECT_EQ(lines, LineList{"mine"});
 }
 
@@ -465,7 +465,7 @@ TEST_F(JournalTest, SomethingElseUnderTheNameIsLeftAlone) {
   ScriptedGenerator noDraws({});
   ProgramGeneratorOverride use(noDraws);
   EnsureJournalFile(path_);
-  EXPECT_FALSE(AppendJournalLine(path_, "line"));
+  EXPECT_NE(AppendJournalLine(path_, "line"), FileStatus::kDone);
   struct stat status;
   ASSERT_EQ(::lstat(path_.c_str(), &status), 0);
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
@@ -483,7 +483,7 @@ TEST_F(JournalTest, TwoProcessesAppendingAtOnceLoseNoLine) {
   EXPECT_EQ(second.Wait(), 0);
 
   LineList lines;
-  ASSERT_TRUE(LoadTextFile(lines, path_));
+  ASSERT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines.size(), 2u * kLines);
   int nextFirst = 0, nextSecond = 0;
   for (const auto& line : lines) {

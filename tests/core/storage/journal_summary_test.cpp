@@ -229,7 +229,7 @@ TEST_F(JournalFile, EveryLineEndGivesTheSameSummary) {
     for (std::size_t i = 0; i < lines.size(); ++i) bytes += lines[i] + form.ends[i];
     WriteBytes(path_, bytes);
     JournalSummary summary;
-    EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kRead) << form.what;
+    EXPECT_EQ(SummariseJournal(path_, summary), FileStatus::kDone) << form.what;
     EXPECT_EQ(Describe(summary), expected) << form.what;
   }
 }
@@ -243,7 +243,7 @@ TEST_F(JournalFile, AnOverlongLineIsOneUnrecognisedLine) {
                         std::string(kLongestJournalLine + 1, 'x') + "\r\n" +
                         std::string(kLongestJournalLine + 1, ' ') + "x\r\n" + DefeatLine(3, 4));
   JournalSummary summary;
-  ASSERT_EQ(SummariseJournal(path_, summary), StreamedRead::kRead);
+  ASSERT_EQ(SummariseJournal(path_, summary), FileStatus::kDone);
   EXPECT_EQ(Describe(summary),
             "Маша visits=1 games=2 won=1 last=01.02.2024 [2/2V 3/4D] {01.02.2024:2/1}; "
             "unrecognised=3");
@@ -259,7 +259,7 @@ TEST_F(JournalFile, IsReadWithoutAnyChange) {
   ASSERT_EQ(::stat(path_.c_str(), &before), 0);
 #endif
   JournalSummary summary;
-  EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kRead);
+  EXPECT_EQ(SummariseJournal(path_, summary), FileStatus::kDone);
   EXPECT_EQ(summary.players.size(), 1u);
   EXPECT_EQ(ReadBytes(path_), bytes);
   EXPECT_EQ(std::filesystem::last_write_time(FsPath(path_)), writtenBefore);
@@ -280,18 +280,18 @@ TEST_F(JournalFile, WhatIsNotAReadableJournalIsToldApart) {
   summary.unrecognisedLines = 99;
 
   // Missing, also with its folder: an empty summary.
-  EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kMissing);
+  EXPECT_EQ(SummariseJournal(path_, summary), FileStatus::kMissing);
   EXPECT_EQ(Describe(summary), "unrecognised=0");
-  EXPECT_EQ(SummariseJournal(folder_ / "no/История.txt", summary), StreamedRead::kMissing);
+  EXPECT_EQ(SummariseJournal(folder_ / "no/История.txt", summary), FileStatus::kMissing);
   EXPECT_FALSE(PathNamesAnything(folder_ / "no")) << "nothing is made";
 
   ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
-  EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kNotAFile);
+  EXPECT_EQ(SummariseJournal(path_, summary), FileStatus::kNotAFile);
   ASSERT_TRUE(std::filesystem::remove(FsPath(path_)));
 
   WriteBytes(path_, Arrival("Маша") + "\r\n");
   ASSERT_TRUE(ResizeFile(path_, kLargestTextFile + 1));
-  EXPECT_EQ(SummariseJournal(path_, summary), StreamedRead::kTooLong);
+  EXPECT_EQ(SummariseJournal(path_, summary), FileStatus::kTooLong);
   EXPECT_EQ(Describe(summary), "unrecognised=0");
 }
 
@@ -313,9 +313,9 @@ TEST_F(JournalFile, AReadThatFailsGivesNoSummary) {
         return ::pread(fd, buffer, size, offset);
       });
   JournalSummary summary;
-  const StreamedRead outcome = SummariseJournal(path_, summary);
+  const FileStatus outcome = SummariseJournal(path_, summary);
   ExchangePositionedRead(previous);
-  EXPECT_EQ(outcome, StreamedRead::kUnreadable);
+  EXPECT_EQ(outcome, FileStatus::kReadError);
   EXPECT_TRUE(summary.players.empty());
 }
 #endif  // !_WIN32
@@ -332,7 +332,7 @@ TEST_F(JournalFile, ReadsBesideALoadButNotThroughASave) {
     JournalSummary summary;
     const bool shared = std::string(hold) == "shared";
     EXPECT_EQ(SummariseJournal(path_, summary),
-              shared ? StreamedRead::kRead : StreamedRead::kUnreadable)
+              shared ? FileStatus::kDone : FileStatus::kHeld)
         << hold;
     EXPECT_EQ(summary.players.size(), shared ? 1u : 0u) << hold;
     EXPECT_EQ(pauses.consumed(), shared ? 0u : 300u) << hold;

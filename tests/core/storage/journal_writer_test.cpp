@@ -46,9 +46,9 @@ TEST_F(JournalWriterTest, LinesOfAHeldJournalWaitAndGoInInOrderOnceItIsFree) {
   ProgramGeneratorOverride use(pauses);
   JournalWriter writer(path_);
 
-  EXPECT_EQ(writer.Append("first"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(writer.Append("first"), FileStatus::kHeld);
   EXPECT_EQ(pauses.consumed(), 300u) << "the attempts of every append";
-  EXPECT_EQ(writer.Append("second"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(writer.Append("second"), FileStatus::kHeld);
   EXPECT_FALSE(writer.RetryPending());
   EXPECT_FALSE(writer.RetryPending());
   EXPECT_EQ(pauses.consumed(), 300u) << "no pause behind waiting lines nor in a retry";
@@ -60,7 +60,7 @@ TEST_F(JournalWriterTest, LinesOfAHeldJournalWaitAndGoInInOrderOnceItIsFree) {
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_TRUE(writer.RetryPending());
   EXPECT_TRUE(writer.pending().empty());
-  EXPECT_EQ(writer.Append("third"), JournalWriter::Result::kWritten);
+  EXPECT_EQ(writer.Append("third"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "old\r\nfirst\r\nsecond\r\nthird\r\n");
   EXPECT_TRUE(writer.PendingReport().empty());
 }
@@ -72,23 +72,25 @@ TEST_F(JournalWriterTest, ALineNeverOvertakesOnesThatWait) {
   ScriptedGenerator pauses(std::vector<int>(300, 0));
   ProgramGeneratorOverride use(pauses);
   JournalWriter writer(path_);
-  EXPECT_EQ(writer.Append("arrival"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(writer.Append("arrival"), FileStatus::kHeld);
   Release();
-  EXPECT_EQ(writer.Append("   result"), JournalWriter::Result::kWritten);
+  EXPECT_EQ(writer.Append("   result"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "old\r\narrival\r\n   result\r\n");
 }
 
-// Only a hold passes by itself: a journal that cannot take the line for any other reason fails
-// it as a single append always has, and keeps its lines; nothing waits for a retry. The line
-// lost is told on stderr with the journal's name, as a line still held at the end is.
-TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
+// Whatever keeps a line out (a read-only journal, no room), it waits in memory, nothing is
+// told yet, and the retry that finds the journal able to take it writes it, behind the lines
+// before it.
+TEST_F(JournalWriterTest, LinesWaitWhateverKeepsThemOut) {
   const struct {
     const char* what;
     std::function<void(const std::string&)> setUp;
-    bool failWrites;
+    bool fullDisk;
+    FileStatus status;
   } cases[] = {
-      {"read-only journal", [](const std::string& p) { SetFileMode(p, 0444); }, false},
-      {"full disk", [](const std::string&) {}, true},
+      {"read-only journal", [](const std::string& p) { SetFileMode(p, 0444); }, false,
+       FileStatus::kRefused},
+      {"full disk", [](const std::string&) {}, true, FileStatus::kNoRoom},
   };
   for (const auto& c : cases) {
     WriteBytes(path_, "old\r\n");
@@ -97,32 +99,41 @@ TEST_F(JournalWriterTest, OtherFailuresLoseTheLineAsBefore) {
     ProgramGeneratorOverride use(pauses);
     JournalWriter writer(path_);
     std::optional<FileChangeCalls> failing;
-    if (c.failWrites) failing.emplace(FileChangePlan{0, 1});
+    if (c.fullDisk) failing.emplace(FileChangePlan{0, 1, kNoRoomError});
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(writer.Append("lost"), JournalWriter::Result::kFailed) << c.what;
-    const std::string told = ::testing::internal::GetCapturedStderr();
-    failing.reset();
-    EXPECT_NE(told.find(path_), std::string::npos) << c.what << ": the lost line is told: " << told;
-    EXPECT_NE(told.find(": lost\n"), std::string::npos) << c.what << ": " << told;
-    EXPECT_TRUE(writer.pending().empty()) << c.what;
-    EXPECT_TRUE(writer.RetryPending()) << c.what;
+    EXPECT_EQ(writer.Append("kept"), c.status) << c.what;
+    EXPECT_EQ(writer.Append("   behind"), c.status) << c.what;
+    EXPECT_FALSE(writer.RetryPending()) << c.what;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.what;
+    EXPECT_EQ(writer.pending(), (LineList{"kept", "   behind"})) << c.what;
+    EXPECT_EQ(writer.retryIntervalMs(), JournalWriter::kRetryIntervalMs) << c.what;
     EXPECT_EQ(ReadBytes(path_), "old\r\n") << c.what;
+
+    failing.reset();
     SetFileMode(path_, 0644);
+    EXPECT_TRUE(writer.RetryPending()) << c.what;
+    EXPECT_EQ(ReadBytes(path_), "old\r\nkept\r\n   behind\r\n") << c.what;
   }
 }
 
-// Lines that wait for a hold and then meet another failure are lost with it, not kept forever.
-TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureAreLost) {
+// Lines that wait for a hold and then meet another failure keep waiting.
+TEST_F(JournalWriterTest, WaitingLinesThatMeetAnotherFailureKeepWaiting) {
   Hold();
   ScriptedGenerator pauses(std::vector<int>(300, 0));
   ProgramGeneratorOverride use(pauses);
   JournalWriter writer(path_);
-  EXPECT_EQ(writer.Append("waiting"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(writer.Append("waiting"), FileStatus::kHeld);
+  EXPECT_EQ(writer.retryIntervalMs(), JournalWriter::kHeldRetryIntervalMs)
+      << "behind a hold, a retry as often as another copy's own attempts";
   Release();
   ASSERT_TRUE(SetFileMode(path_, 0444));
-  EXPECT_TRUE(writer.RetryPending());
-  EXPECT_TRUE(writer.pending().empty());
+  EXPECT_FALSE(writer.RetryPending());
+  EXPECT_EQ(writer.lastStatus(), FileStatus::kRefused);
+  EXPECT_EQ(writer.pending(), LineList{"waiting"});
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
+  ASSERT_TRUE(SetFileMode(path_, 0644));
+  EXPECT_TRUE(writer.RetryPending());
+  EXPECT_EQ(ReadBytes(path_), "old\r\nwaiting\r\n");
 }
 
 // The data folder's journal still to be copied from the program folder's, which another program
@@ -136,8 +147,8 @@ TEST_F(JournalWriterTest, AHistoryHeldAtStartIsCopiedBeforeTheWaitingLines) {
   GameFiles files(FilesPlace{data.path(), {}, path_});
   EXPECT_TRUE(files.journal().waitsForCopy());
   files.EnsureJournal();
-  EXPECT_EQ(files.journal().Append("arrival"), JournalWriter::Result::kWaiting);
-  EXPECT_EQ(files.journal().Append("   result"), JournalWriter::Result::kWaiting);
+  EXPECT_EQ(files.journal().Append("arrival"), FileStatus::kHeld);
+  EXPECT_EQ(files.journal().Append("   result"), FileStatus::kHeld);
   EXPECT_FALSE(files.journal().RetryPending());
   EXPECT_FALSE(std::filesystem::exists(FsPath(HistoryPath(data.path()))))
       << "no journal is made in the data folder while the history waits";
@@ -150,11 +161,10 @@ TEST_F(JournalWriterTest, AHistoryHeldAtStartIsCopiedBeforeTheWaitingLines) {
   EXPECT_EQ(ReadBytes(path_), "old\r\n") << "the program folder's journal is only read";
 }
 
-// The first copy into the data folder meets a disk that takes no byte (no room, a failing
-// disk): that passes. Nothing is made in the data folder for either file, the defaults serve,
-// and a line meets the same disk and is lost with a word on stderr. Once there is room, the next
-// line copies the history before it, the parameters dialog the stored values; or, the next
-// start copies both.
+// The first copy into the data folder meets a full disk: that passes. Nothing is made in the
+// data folder for either file, the defaults serve, and a line meets the same disk and waits.
+// Once there is room, the next line copies the history before the waiting one and itself, a
+// retry the stored values; or, the next start copies both.
 TEST(FirstCopyWithoutRoom, MakesNothingAndIsMadeAgainOnceThereIsRoom) {
   for (const bool nextStart : {false, true}) {
     ScratchFolder program, home;
@@ -166,7 +176,7 @@ TEST(FirstCopyWithoutRoom, MakesNothingAndIsMadeAgainOnceThereIsRoom) {
     const FilesFolderFacts facts{program.path(), program.path(), data,
                                  [](const std::string& path) { return AccessOf(path); }};
     std::optional<FileChangeCalls> full;
-    full.emplace(FileChangePlan{0, 1});
+    full.emplace(FileChangePlan{0, 1, kNoRoomError});
     std::vector<std::string> told;
     const FilesPlace place = PlaceFiles(facts, MakePrivateFolders, nullptr,
                                         [&told](const std::string& why) { told.push_back(why); });
@@ -177,10 +187,9 @@ TEST(FirstCopyWithoutRoom, MakesNothingAndIsMadeAgainOnceThereIsRoom) {
     files.settings().RebuildSettingsFile();
     EXPECT_EQ(files.settings().ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
     files.EnsureJournal();
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(files.AppendToJournal("arrival"));
-    const std::string lost = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(lost.find(": arrival\n"), std::string::npos) << lost;
+    EXPECT_FALSE(files.settings().storedValuesKnown());
+    EXPECT_EQ(files.AppendToJournal("arrival"), FileStatus::kNoRoom);
+    EXPECT_EQ(files.journal().pending(), LineList{"arrival"});
     EXPECT_TRUE(files.journal().waitsForCopy());
     EXPECT_TRUE(std::filesystem::is_empty(FsPath(data))) << "nothing is made in the data folder";
     full.reset();
@@ -192,9 +201,9 @@ TEST(FirstCopyWithoutRoom, MakesNothingAndIsMadeAgainOnceThereIsRoom) {
       EXPECT_EQ(ReadBytes(data + "/Программа.ini"), settings);
       EXPECT_EQ(ReadBytes(HistoryPath(data)), "old\r\n");
     } else {
-      EXPECT_TRUE(files.AppendToJournal("next"));
-      EXPECT_EQ(ReadBytes(HistoryPath(data)), "old\r\nnext\r\n");
-      EXPECT_TRUE(files.settings().RetryDueCopy());
+      EXPECT_EQ(files.AppendToJournal("next"), FileStatus::kDone);
+      EXPECT_EQ(ReadBytes(HistoryPath(data)), "old\r\narrival\r\nnext\r\n");
+      EXPECT_TRUE(files.settings().RetryStoredValues());
       EXPECT_EQ(files.settings().ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
     }
     EXPECT_EQ(ReadBytes(program / "Программа.ini"), settings) << "only read";

@@ -172,14 +172,14 @@ TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
-  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4), (GameParameters{7, 3, 2000, 4}));
+  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4).parameters, (GameParameters{7, 3, 2000, 4}));
   EXPECT_EQ(std::filesystem::file_size(FsPath(SettingsPath())), size);
 }
 
 // The four values as the game reads them from the file as it stands.
 std::vector<std::string> StoredValues(const std::string& path) {
   LineList lines;
-  if (!LoadTextFile(lines, path)) return {"<unreadable>"};
+  if (LoadTextFile(lines, path) != FileStatus::kDone) return {"<unreadable>"};
   return {ReadSetting(lines, "seria=", "5"), ReadSetting(lines, "strok=", "5"),
           ReadSetting(lines, "timeri=", "1500"), ReadSetting(lines, "trud=", "3")};
 }
@@ -216,7 +216,7 @@ TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
   std::size_t calls = 0;
   {
     FileChangeCalls counted;
-    ASSERT_TRUE(SaveTextFile(newLines, SettingsPath()));
+    ASSERT_EQ(SaveTextFile(newLines, SettingsPath()), FileStatus::kDone);
     calls = counted.made().size();
   }
   ASSERT_EQ(ReadBytes(other), newBytes) << "saved in place, under both names";
@@ -224,7 +224,7 @@ TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
     WriteBytes(SettingsPath(), old);
     {
       FileChangeCalls stopped({0, static_cast<int>(stop)});
-      EXPECT_FALSE(SaveTextFile(newLines, SettingsPath()));
+      EXPECT_NE(SaveTextFile(newLines, SettingsPath()), FileStatus::kDone);
     }
     const std::vector<std::string> now = StoredValues(SettingsPath());
     EXPECT_TRUE(now == oldValues || now == newValues)
@@ -327,23 +327,23 @@ TEST_F(SettingsFileTest, ASaveDoesNotDefeatACopyStillDue) {
     ChildProcess holder({"hold", stored, "exclusive"});
     ASSERT_EQ(holder.ReadByte(), 'r');
     settings.RebuildSettingsFile();
-    EXPECT_FALSE(settings.RetryDueCopy()) << "still held";
-    bool saved = true;
+    EXPECT_FALSE(settings.RetryStoredValues()) << "still held";
+    EXPECT_FALSE(settings.storedValuesKnown());
     // Only the difficulty moved, from the defaults the dialog showed.
-    EXPECT_EQ(settings.ApplyParameters("5", "5", "1500", 7, &saved),
-              (GameParameters{5, 5, 1500, 7}));
-    EXPECT_FALSE(saved);
+    const AppliedParameters applied = settings.ApplyParameters("5", "5", "1500", 7);
+    EXPECT_EQ(applied.parameters, (GameParameters{5, 5, 1500, 7}));
+    EXPECT_EQ(applied.saved, FileStatus::kHeld);
     EXPECT_FALSE(std::filesystem::exists(FsPath(SettingsPath())))
         << "a file made now would hold the defaults, and the next start would never copy";
     holder.CloseInput();
     EXPECT_EQ(holder.Wait(), 0);
   }
-  EXPECT_TRUE(settings.RetryDueCopy());
-  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 5}));
-  EXPECT_FALSE(settings.RetryDueCopy()) << "made once";
-  bool saved = false;
-  settings.ApplyParameters("9", "8", "700", 7, &saved);
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(settings.RetryStoredValues());
+  // The stored values, but for the difficulty the player set and was told was not saved: it
+  // holds until the program ends.
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{9, 8, 700, 7}));
+  EXPECT_FALSE(settings.RetryStoredValues()) << "made once";
+  EXPECT_EQ(settings.ApplyParameters("9", "8", "700", 7).saved, FileStatus::kDone);
   EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "7"));
   EXPECT_EQ(ReadBytes(stored), SettingsBytes("9", "8", "700", "5")) << "only read";
 }
@@ -454,9 +454,9 @@ TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
   EXPECT_EQ(HistoryPath(""), "");
   EnsureJournalFile(HistoryPath(""));
-  EXPECT_FALSE(AppendJournalLine(HistoryPath(""), "line"));
-  EXPECT_FALSE(SaveTextFile({"line"}, ""));
-  EXPECT_FALSE(CopyTextFile(current / "nothing", ""));
+  EXPECT_NE(AppendJournalLine(HistoryPath(""), "line"), FileStatus::kDone);
+  EXPECT_NE(SaveTextFile({"line"}, ""), FileStatus::kDone);
+  EXPECT_NE(CopyTextFile(current / "nothing", ""), FileStatus::kDone);
   EXPECT_TRUE(std::filesystem::is_empty(FsPath(current.path())));
   for (const std::string& name : rootNames) {
     EXPECT_FALSE(std::filesystem::exists(FsPath(name))) << name;
@@ -495,7 +495,8 @@ class ApplyTable : public ApplyTest, public ::testing::WithParamInterface<ApplyC
 TEST_P(ApplyTable, LimitsAndWritesTheFile) {
   const ApplyCase& c = GetParam();
   const std::string journalBefore = ReadBytes(JournalPath());
-  const GameParameters p = settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar);
+  const GameParameters p =
+      settings_.ApplyParameters(c.seria, c.strok, c.timeri, c.trackBar).parameters;
   EXPECT_EQ(p, c.expected);
   const std::string expectedFile = SettingsBytes(std::to_string(p.seria), std::to_string(p.strok),
                                                  std::to_string(p.timeri), std::to_string(p.trud));

@@ -73,7 +73,7 @@ int main(int rawArgc, char** rawArgv) {
 
   if (mode == "save-loop") {
     const LineList a = AlternatingContent('A'), b = AlternatingContent('B');
-    if (!SaveTextFile(b, path)) return 1;
+    if (SaveTextFile(b, path) != FileStatus::kDone) return 1;
     Signal('r');
     for (;;) {
       SaveTextFile(a, path);
@@ -81,7 +81,7 @@ int main(int rawArgc, char** rawArgv) {
     }
   }
   if (mode == "append-loop") {
-    if (!AppendTextLine(path, "appended 0")) return 1;
+    if (AppendTextLine(path, "appended 0") != FileStatus::kDone) return 1;
     Signal('r');
     for (int i = 1;; ++i) AppendTextLine(path, "appended " + std::to_string(i));
   }
@@ -91,7 +91,7 @@ int main(int rawArgc, char** rawArgv) {
     WaitForEndOfInput();
     bool all = true;
     for (int i = 0; i < count; ++i)
-      all = AppendJournalLine(path, tag + " " + std::to_string(i)) && all;
+      all = AppendJournalLine(path, tag + " " + std::to_string(i)) == FileStatus::kDone && all;
     return all ? 0 : 1;
   }
   if (mode == "hold" && argc == 4) {
@@ -100,9 +100,9 @@ int main(int rawArgc, char** rawArgv) {
     std::unique_ptr<SavingFile> saving;
     while (!loading && !saving) {
       if (exclusive) {
-        saving = SavingFile::Open(path);
+        saving = SavingFile::Open(path).file;
       } else {
-        loading = LoadingFile::Open(path);
+        loading = LoadingFile::Open(path).file;
       }
     }
     Signal('r');
@@ -124,14 +124,16 @@ int main(int rawArgc, char** rawArgv) {
   if ((mode == "save" || mode == "append-one") && argc == 4) {
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
-    const bool done =
+    const FileStatus done =
         mode == "save" ? SaveTextFile({argv[3]}, path) : AppendJournalLine(path, argv[3]);
-    return done ? 0 : 1;
+    return done == FileStatus::kDone ? 0 : 1;
   }
   if (mode == "save-lines") {  // the lines: every argument after the path
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
-    return SaveTextFile(LineList(argv.begin() + 3, argv.begin() + argc), path) ? 0 : 1;
+    return SaveTextFile(LineList(argv.begin() + 3, argv.begin() + argc), path) == FileStatus::kDone
+               ? 0
+               : 1;
   }
 #ifndef _WIN32
   if (mode == "save-limited" && argc == 4) {
@@ -144,7 +146,7 @@ int main(int rawArgc, char** rawArgv) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     NoPauses noPauses;
     ProgramGeneratorOverride quick(noPauses);
-    return SaveTextFile(LineList(5000, std::string(100, 'x')), path) ? 0 : 1;
+    return SaveTextFile(LineList(5000, std::string(100, 'x')), path) == FileStatus::kDone ? 0 : 1;
   }
 #endif
   if (mode == "rebuild") {  // path: the program folder

@@ -175,8 +175,8 @@ TEST(FileIsPresent, LooksAtNoEntryButTheOneNamed) {
   LookedAtEntries looked;
   EXPECT_TRUE(FileIsPresent(folder / "история.txt"));
   LineList lines;
-  EXPECT_TRUE(LoadTextFile(lines, folder / "ИСТОРИЯ.TXT"));
-  EXPECT_TRUE(AppendTextLine(folder / "история.txt", "new"));
+  EXPECT_EQ(LoadTextFile(lines, folder / "ИСТОРИЯ.TXT"), FileStatus::kDone);
+  EXPECT_EQ(AppendTextLine(folder / "история.txt", "new"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(folder / "История.txt"), "old\r\nnew\r\n");
   ASSERT_FALSE(looked.names().empty());
   for (const std::string& name : looked.names()) EXPECT_EQ(name, "История.txt");
@@ -203,7 +203,7 @@ class LoadTextFileTable : public TextFileStore, public ::testing::WithParamInter
 TEST_P(LoadTextFileTable, SplitsAtCrLfAndAtLoneBreaks) {
   WriteBytes(path_, GetParam().bytes);
   LineList lines = {"old"};
-  ASSERT_TRUE(LoadTextFile(lines, path_));
+  ASSERT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines, GetParam().lines);
 }
 
@@ -237,7 +237,7 @@ TEST_P(ReadTextLineStartsTable, HandsOnEachLineCutToItsLongest) {
                                [&lines](std::string_view start, bool whole) {
                                  lines.emplace_back(start, whole);
                                }),
-            StreamedRead::kRead);
+            FileStatus::kDone);
   EXPECT_EQ(lines, GetParam().lines);
 }
 
@@ -270,9 +270,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFileStore, StreamedReadTellsAMissingFileFromOthers) {
   const auto visit = [](std::string_view, bool) { ADD_FAILURE() << "no line to visit"; };
-  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kMissing);
+  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), FileStatus::kMissing);
   ASSERT_TRUE(std::filesystem::create_directory(FsPath(path_)));
-  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), StreamedRead::kNotAFile);
+  EXPECT_EQ(ReadTextLineStarts(path_, 10, visit), FileStatus::kNotAFile);
   EXPECT_TRUE(std::filesystem::is_directory(FsPath(path_)));
 }
 
@@ -287,7 +287,7 @@ class SaveTextFileTable : public TextFileStore, public ::testing::WithParamInter
 
 TEST_P(SaveTextFileTable, EndsEveryLineWithCrLf) {
   WriteBytes(path_, "an older and longer content\r\n");
-  ASSERT_TRUE(SaveTextFile(GetParam().lines, path_));
+  ASSERT_EQ(SaveTextFile(GetParam().lines, path_), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), GetParam().bytes);
 }
 
@@ -301,9 +301,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TextFileStore, MissingFileEmptiesTheListAndSaveCreatesIt) {
   LineList lines = {"kept?"};
-  EXPECT_FALSE(LoadTextFile(lines, path_));
+  EXPECT_NE(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_TRUE(lines.empty());
-  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  ASSERT_EQ(SaveTextFile({"new"}, path_), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "new\r\n");
 }
 
@@ -314,20 +314,20 @@ TEST_F(TextFileStore, TextOfManyBlocksComesBackByteForByte) {
     if (byte != '\r' && byte != '\n') line.push_back(static_cast<char>(byte));
   }
   for (int i = 0; i < 1000; ++i) lines.push_back(std::to_string(i) + line);
-  ASSERT_TRUE(SaveTextFile(lines, path_));
+  ASSERT_EQ(SaveTextFile(lines, path_), FileStatus::kDone);
   EXPECT_GT(ReadBytes(path_).size(), 4u * 61440u);
   EXPECT_EQ(ReadBytes(path_), CrLfBytes(lines));
   LineList loaded;
-  ASSERT_TRUE(LoadTextFile(loaded, path_));
+  ASSERT_EQ(LoadTextFile(loaded, path_), FileStatus::kDone);
   EXPECT_EQ(loaded, lines);
 }
 
 TEST_F(TextFileStore, NamesDifferingInCaseOnlyLeadToTheSameFile) {
   WriteBytes(folder_ / "История.txt", "old\r\n");
   LineList lines;
-  ASSERT_TRUE(LoadTextFile(lines, folder_ / "ИСТОРИЯ.TXT"));
+  ASSERT_EQ(LoadTextFile(lines, folder_ / "ИСТОРИЯ.TXT"), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"old"});
-  ASSERT_TRUE(SaveTextFile({"new"}, folder_ / "история.txt"));
+  ASSERT_EQ(SaveTextFile({"new"}, folder_ / "история.txt"), FileStatus::kDone);
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"История.txt"});
   EXPECT_EQ(ReadBytes(folder_ / "История.txt"), "new\r\n");
 }
@@ -342,7 +342,7 @@ TEST_F(TextFileStore, SaveKeepsPermissionsAndSymbolicLinks) {
   const std::string link = folder_ / "link.txt";
   ::symlink(path_.c_str(), link.c_str());
 
-  ASSERT_TRUE(SaveTextFile({"new"}, link));
+  ASSERT_EQ(SaveTextFile({"new"}, link), FileStatus::kDone);
   struct stat status;
   ASSERT_EQ(::lstat(link.c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -452,8 +452,8 @@ TEST_F(TextFileStore, ARefusalThatLastsIsNotWaitedOut) {
   for (const std::string& path : {readOnly, planted, plantedFolder + "/Файл.txt"}) {
     ScriptedGenerator pauses(std::vector<int>(2 * 300, 0));
     ProgramGeneratorOverride use(pauses);
-    EXPECT_FALSE(SaveTextFile({"new"}, path)) << path;
-    EXPECT_FALSE(AppendTextLine(path, "new")) << path;
+    EXPECT_NE(SaveTextFile({"new"}, path), FileStatus::kDone) << path;
+    EXPECT_NE(AppendTextLine(path, "new"), FileStatus::kDone) << path;
     EXPECT_EQ(pauses.consumed(), 0u) << path << ": a lasting refusal was waited out";
   }
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
@@ -480,7 +480,7 @@ TEST_F(TextFileStore, SideFilesOfSavesWhoseProcessIsGoneAreRemoved) {
   for (const std::string& name : kept) WriteBytes(folder_ / name, "x");
   WriteBytes(path_, "old\r\n");
 
-  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  ASSERT_EQ(SaveTextFile({"new"}, path_), FileStatus::kDone);
   std::vector<std::string> expected = kept;
   expected.push_back("Файл.txt");
   std::sort(expected.begin(), expected.end());
@@ -498,8 +498,8 @@ TEST_F(TextFileStore, ACopyFindsItsNameTakenInAnyCase) {
   ASSERT_TRUE(std::filesystem::create_directory(FsPath(data)));
   WriteBytes(data + "/ИСТОРИЯ.TXT", "the older history\r\n");
   for (const bool lookOnly : {true, false}) {
-    EXPECT_EQ(CopyTextFileTelling(from, data + "/История.txt", /*waitOutHolds=*/true, lookOnly),
-              CopyOutcome::kNothing)
+    EXPECT_EQ(CopyTextFile(from, data + "/История.txt", /*waitOutHolds=*/true, lookOnly),
+              FileStatus::kNameTaken)
         << "look only: " << lookOnly;
   }
   EXPECT_EQ(FolderNames(data), std::vector<std::string>{"ИСТОРИЯ.TXT"});
@@ -532,9 +532,9 @@ TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
   ScriptedGenerator noDraws({});
   ProgramGeneratorOverride use(noDraws);
   LineList lines = {"x"};
-  EXPECT_FALSE(LoadTextFile(lines, path_));
-  EXPECT_FALSE(SaveTextFile({"new"}, path_));
-  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("new"); }));
+  EXPECT_NE(LoadTextFile(lines, path_), FileStatus::kDone);
+  EXPECT_NE(SaveTextFile({"new"}, path_), FileStatus::kDone);
+  EXPECT_NE(UpdateTextFile(path_, [](LineList& l) { l.push_back("new"); }), FileStatus::kDone);
 #ifdef _WIN32
   EXPECT_TRUE(std::filesystem::is_empty(FsPath(path_)));
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
@@ -544,7 +544,7 @@ TEST_P(NonFileUnderTheName, IsNeitherLoadedNorReplaced) {
   EXPECT_EQ(after.st_ino, before_.st_ino);
   EXPECT_EQ(after.st_mode, before_.st_mode);
   EXPECT_EQ(::access((folder_ / "nowhere").c_str(), F_OK), -1);
-  EXPECT_FALSE(SaveTextFile({"new"}, "/dev/null"));
+  EXPECT_NE(SaveTextFile({"new"}, "/dev/null"), FileStatus::kDone);
 #endif
 }
 
@@ -614,13 +614,13 @@ TEST_F(TextFileStore, WriteThatFailsLeavesTheOldContent) {
   const rlimit saved = limit;
   limit.rlim_cur = 100000;
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const bool saved_ok = SaveTextFile(big, path_);
-  const bool updated_ok = UpdateTextFile(path_, [&big](LineList& l) { l = big; });
+  const FileStatus saved_ok = SaveTextFile(big, path_);
+  const FileStatus updated_ok = UpdateTextFile(path_, [&big](LineList& l) { l = big; });
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
-  EXPECT_FALSE(saved_ok);
-  EXPECT_FALSE(updated_ok);
+  EXPECT_EQ(saved_ok, FileStatus::kTooLong) << "the file-size limit";
+  EXPECT_EQ(updated_ok, FileStatus::kTooLong);
   EXPECT_EQ(ReadBytes(path_), "old\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
 }
@@ -632,10 +632,10 @@ TEST_F(TextFileStore, SaveKeepsEveryLinkOfTheFile) {
   WriteBytes(path_, "old\r\n");
   const std::string other = folder_ / "other.txt";
   ASSERT_TRUE(MakeHardLink(path_, other));
-  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  ASSERT_EQ(SaveTextFile({"new"}, path_), FileStatus::kDone);
   WriteBytes(path_, "lf\n");  // an append that rewrites the whole file
-  ASSERT_TRUE(AppendTextLine(path_, "more"));
-  ASSERT_TRUE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }));
+  ASSERT_EQ(AppendTextLine(path_, "more"), FileStatus::kDone);
+  ASSERT_EQ(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(other), "lf\r\nmore\r\nlast\r\n");
   const auto one = IdentityOf(path_), two = IdentityOf(other);
   ASSERT_TRUE(one && two);
@@ -658,12 +658,12 @@ TEST_F(TextFileStore, SaveKeepsExtendedAttributes) {
     ASSERT_EQ(errno, ENOTSUP) << "setxattr";
     GTEST_SKIP() << "the file system under /tmp keeps no user.* attributes";
   }
-  ASSERT_TRUE(SaveTextFile({"new"}, path_));
+  ASSERT_EQ(SaveTextFile({"new"}, path_), FileStatus::kDone);
   EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "save";
   WriteBytes(path_, "lf\n");
-  ASSERT_TRUE(AppendTextLine(path_, "more"));
+  ASSERT_EQ(AppendTextLine(path_, "more"), FileStatus::kDone);
   EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "append";
-  ASSERT_TRUE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }));
+  ASSERT_EQ(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("last"); }), FileStatus::kDone);
   EXPECT_EQ(AttributeOf(path_, "user.origin"), "kept") << "update";
   EXPECT_EQ(ReadBytes(path_), "lf\r\nmore\r\nlast\r\n");
   EXPECT_EQ(FolderNames(folder_.path()), std::vector<std::string>{"Файл.txt"});
@@ -679,13 +679,13 @@ TEST_P(ReadOnlyForEverybody, IsNeverWritten) {
   ASSERT_TRUE(SetFileMode(path_, GetParam()));
   ScriptedGenerator pauses(std::vector<int>(3 * 300, 0));
   ProgramGeneratorOverride use(pauses);
-  EXPECT_FALSE(SaveTextFile({"new"}, path_));
-  EXPECT_FALSE(AppendTextLine(path_, "new"));
-  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("new"); }));
+  EXPECT_NE(SaveTextFile({"new"}, path_), FileStatus::kDone);
+  EXPECT_NE(AppendTextLine(path_, "new"), FileStatus::kDone);
+  EXPECT_NE(UpdateTextFile(path_, [](LineList& lines) { lines.push_back("new"); }), FileStatus::kDone);
   EXPECT_EQ(pauses.consumed(), 0u) << "a refusal that lasts is not waited out as a hold is";
   EXPECT_EQ(ReadBytes(path_), "old\n");
   LineList lines;
-  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"old"});
 }
 
@@ -710,15 +710,15 @@ TEST_P(UnreadablyLongFile, IsNeitherLoadedNorWrittenOver) {
   ProgramGeneratorOverride use(noDraws);
 
   LineList lines = {"mine"};
-  EXPECT_FALSE(LoadTextFile(lines, path_));
+  EXPECT_NE(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"mine"});
   int visited = 0;
-  EXPECT_FALSE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }));
+  EXPECT_NE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }), FileStatus::kDone);
   EXPECT_EQ(visited, 0);
-  EXPECT_FALSE(SaveTextFile({"new"}, path_));
-  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l = {"new"}; }));
+  EXPECT_NE(SaveTextFile({"new"}, path_), FileStatus::kDone);
+  EXPECT_NE(UpdateTextFile(path_, [](LineList& l) { l = {"new"}; }), FileStatus::kDone);
   EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), GetParam());
-  EXPECT_TRUE(AppendTextLine(path_, "new"));
+  EXPECT_EQ(AppendTextLine(path_, "new"), FileStatus::kDone);
 
   EXPECT_EQ(std::filesystem::file_size(FsPath(path_)), GetParam() + 7);
   std::ifstream in(FsPath(path_), std::ios::binary);
@@ -744,12 +744,12 @@ TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
   for (std::uint64_t i = 0; i < lines; ++i) bytes += "a\r";
   WriteBytes(path_, bytes);
   LineList list = {"mine"};
-  EXPECT_FALSE(LoadTextFile(list, path_));
+  EXPECT_NE(LoadTextFile(list, path_), FileStatus::kDone);
   EXPECT_EQ(list, LineList{"mine"});
-  EXPECT_FALSE(UpdateTextFile(path_, [](LineList& l) { l.push_back("b"); }));
+  EXPECT_NE(UpdateTextFile(path_, [](LineList& l) { l.push_back("b"); }), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), bytes);
 
-  ASSERT_TRUE(AppendTextLine(path_, "b"));
+  ASSERT_EQ(AppendTextLine(path_, "b"), FileStatus::kDone);
   const std::string after = ReadBytes(path_);
   ASSERT_EQ(after.size(), lines * 3 + 3);
   for (std::uint64_t i = 0; i < lines; ++i) {
@@ -757,7 +757,7 @@ TEST_F(TextFileStore, FileWhoseListWouldNotFitInItsBudgetIsNotLoaded) {
   }
   EXPECT_EQ(after.substr(lines * 3), "b\r\n");
   std::size_t visited = 0;
-  EXPECT_TRUE(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }));
+  EXPECT_EQ(ReadTextLines(path_, [&visited](std::string_view) { ++visited; }), FileStatus::kDone);
   EXPECT_EQ(visited, lines + 1);
 }
 
@@ -891,7 +891,7 @@ class InPlaceSave : public TextFileStore, public ::testing::WithParamInterface<I
   // How many changes of the file a whole save of lines makes.
   void CountCallsOfASave(const std::vector<std::string>& lines, std::size_t& calls) {
     FileChangeCalls counted;
-    ASSERT_TRUE(SaveTextFile(lines, path_));
+    ASSERT_EQ(SaveTextFile(lines, path_), FileStatus::kDone);
     calls = counted.made().size();
   }
   // The file is still the one with both names.
@@ -918,7 +918,7 @@ TEST_P(InPlaceSave, FailingAtAnyCallPutsTheOldBytesBack) {
   for (std::size_t failing = 1; failing <= calls; ++failing) {
     WriteBytes(path_, c.old);
     FileChangeCalls failed({static_cast<int>(failing), 0});
-    EXPECT_FALSE(SaveTextFile(c.lines, path_)) << "call " << failing;
+    EXPECT_NE(SaveTextFile(c.lines, path_), FileStatus::kDone) << "call " << failing;
     const std::string now = ReadBytes(path_);
     EXPECT_TRUE(now == c.old) << "failing call " << failing << " of " << calls << " left "
                               << now.size() << " bytes, not the old " << c.old.size();
@@ -954,7 +954,7 @@ TEST_P(InPlaceSave, StoppedAtAnyCallLeavesOnlyOldNewAndEmptyLines) {
     WriteBytes(path_, c.old);
     {
       FileChangeCalls stopped({0, static_cast<int>(stopping)});
-      EXPECT_FALSE(SaveTextFile(c.lines, path_)) << "stopped at call " << stopping;
+      EXPECT_NE(SaveTextFile(c.lines, path_), FileStatus::kDone) << "stopped at call " << stopping;
     }
     for (const std::string& line : SplitAtLineFeeds(ReadBytes(path_))) {
       EXPECT_TRUE(written.count(line) == 1)
@@ -1016,8 +1016,8 @@ TEST_F(TextFileStore, FolderThatRefusesTheRenameGetsTheFileSavedInPlace) {
   if (!appendOnly.set()) {
     GTEST_SKIP() << "needs root and a file system with the append-only flag (ext4 under /tmp)";
   }
-  EXPECT_TRUE(SaveTextFile({"new", "lines"}, path));
-  EXPECT_TRUE(AppendTextLine(path, "more"));
+  EXPECT_EQ(SaveTextFile({"new", "lines"}, path), FileStatus::kDone);
+  EXPECT_EQ(AppendTextLine(path, "more"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path), "new\r\nlines\r\nmore\r\n");
   EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"f.txt"});
 }
@@ -1050,7 +1050,7 @@ TEST_F(TextFileStore, AppendInPlaceKilledAtRandomMomentsKeepsEveryEarlierLine) {
         ASSERT_EQ(lines[i], whole) << "run " << run << ", line " << i;
       }
     }
-    ASSERT_TRUE(AppendTextLine(path_, "after"));
+    ASSERT_EQ(AppendTextLine(path_, "after"), FileStatus::kDone);
     const std::string after = ReadBytes(path_);
     EXPECT_EQ(after.substr(after.size() - 7), "after\r\n");
   }
@@ -1080,7 +1080,8 @@ TEST_P(HeldByAnotherProcess, LoadSharesWithLoadsOnly) {
   ScriptedGenerator pauses(std::vector<int>(300, 0));
   ProgramGeneratorOverride use(pauses);
   LineList lines = {"mine"};
-  const bool result = c.load ? LoadTextFile(lines, path_) : SaveTextFile(lines, path_);
+  const bool result =
+      (c.load ? LoadTextFile(lines, path_) : SaveTextFile(lines, path_)) == FileStatus::kDone;
 
   EXPECT_EQ(result, c.succeeds);
   EXPECT_EQ(pauses.consumed(), c.succeeds ? 0u : 300u) << "one pause after every failed attempt";
@@ -1125,13 +1126,13 @@ TEST_F(TextFileStore, FileSystemWithoutLocksIsUsedWithoutThem) {
   ScriptedGenerator pauses(std::vector<int>(5 * 300, 0));
   ProgramGeneratorOverride use(pauses);
   LineList lines;
-  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"old"});
-  EXPECT_TRUE(AppendTextLine(path_, "appended"));
-  EXPECT_TRUE(UpdateTextFile(path_, [](LineList& l) { l.push_back("updated"); }));
+  EXPECT_EQ(AppendTextLine(path_, "appended"), FileStatus::kDone);
+  EXPECT_EQ(UpdateTextFile(path_, [](LineList& l) { l.push_back("updated"); }), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "old\r\nappended\r\nupdated\r\n");
-  EXPECT_TRUE(SaveTextFile({"saved"}, path_));
-  EXPECT_TRUE(SaveTextFile({"created"}, folder_ / "new.txt"));
+  EXPECT_EQ(SaveTextFile({"saved"}, path_), FileStatus::kDone);
+  EXPECT_EQ(SaveTextFile({"created"}, folder_ / "new.txt"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path_), "saved\r\n");
   EXPECT_EQ(ReadBytes(folder_ / "new.txt"), "created\r\n");
   EXPECT_EQ(pauses.consumed(), 0u);
@@ -1162,7 +1163,7 @@ TEST_F(TextFileStore, HoldThatEndsWithinTheAttemptsIsWaitedOut) {
   ASSERT_EQ(holder.ReadByte(), 'r');
   ReleasingGenerator pauses(holder);
   ProgramGeneratorOverride use(pauses);
-  EXPECT_TRUE(SaveTextFile({"mine"}, path_));
+  EXPECT_EQ(SaveTextFile({"mine"}, path_), FileStatus::kDone);
   EXPECT_EQ(pauses.draws(), 3);
   EXPECT_EQ(ReadBytes(path_), "mine\r\n");
 }
@@ -1185,7 +1186,7 @@ TEST_F(TextFileStore, SaveKilledAtRandomMomentsLeavesOnlyWholeFiles) {
     ASSERT_TRUE(now == a || now == b) << "run " << run << " left " << now.size() << " bytes";
   }
   LineList lines;
-  EXPECT_TRUE(LoadTextFile(lines, path_));
+  EXPECT_EQ(LoadTextFile(lines, path_), FileStatus::kDone);
 }
 #endif  // !_WIN32
 

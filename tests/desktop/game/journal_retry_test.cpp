@@ -70,8 +70,8 @@ class JournalRetryTest : public ::testing::Test {
   ProgramGeneratorOverride use_{pauses_};
 };
 
-// The line that met a held journal is written by the timer, at most every 100 ms, as soon as the
-// journal is free; then the timer rests.
+// The line that met a held journal is written by the timer, as often as another copy's own
+// attempts go (a few milliseconds), as soon as the journal is free; then the timer rests.
 TEST_F(JournalRetryTest, TimerWritesTheWaitingLineOnceTheJournalIsFree) {
   Holder holder(path_);
   ASSERT_TRUE(holder.held());
@@ -81,7 +81,7 @@ TEST_F(JournalRetryTest, TimerWritesTheWaitingLineOnceTheJournalIsFree) {
   writer.Append("arrival");
   EXPECT_EQ(writer.pending(), LineList{"arrival"});
   ASSERT_TRUE(journal.timer()->isActive());
-  EXPECT_GE(journal.timer()->interval(), 100);
+  EXPECT_EQ(journal.timer()->interval(), JournalWriter::kHeldRetryIntervalMs);
   EXPECT_FALSE(JournalBecomes("old\r\narrival\r\n", 1)) << "written while held";
   holder.Release();
   EXPECT_TRUE(JournalBecomes("old\r\narrival\r\n", 3));

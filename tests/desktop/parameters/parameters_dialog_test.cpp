@@ -3,6 +3,7 @@
 #include "core/base/text_helpers.h"
 #include "core/game/journal_lines.h"
 #include "core/storage/game_files.h"
+#include "core/storage/key_value_lines.h"
 #include "core/storage/history_journal.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
@@ -160,6 +161,11 @@ class TrackBarRangeTest : public ParametersDialogTest,
 
 TEST_P(TrackBarRangeTest, ShowsTheNearerEndOutsideItsRange) {
   dialog.hide();
+  // The game plays what the file holds, as after a start.
+  LineList stored = settings.SettingsLines();
+  WriteSetting(stored, "trud=", std::to_string(GetParam().trud));
+  ASSERT_EQ(SaveTextFile(stored, settings.SettingsPath()), FileStatus::kDone);
+  settings.RebuildSettingsFile();
   parameters.trud = static_cast<std::uint8_t>(GetParam().trud);
   dialog.show();
   EXPECT_EQ(dialog.difficultySlider->value(), GetParam().shown);
@@ -224,7 +230,7 @@ TEST_F(ParametersDialogTest, ApplyTwiceWritesTwoJournalLines) {
 TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisit) {
   const std::string before = ReadBytes(settings.SettingsPath());
   {
-    const auto holder = SavingFile::Open(settings.SettingsPath());
+    const auto holder = SavingFile::Open(settings.SettingsPath()).file;
     ASSERT_TRUE(holder) << "another program holds the settings file";
     Type("6", "4", "900", 5);
     MessageBoxWatch boxes;

@@ -723,7 +723,7 @@ TEST_F(ResultsWindowTest, GivesTheShareAsTheCommandLineDoes) {
     for (int i = 0; i < c.games; ++i) lines.push_back(i < c.victories ? VictoryLine(5) : DefeatLine(5, 4));
     WriteJournal(lines);
     JournalSummary summary;
-    ASSERT_EQ(SummariseJournal(path_, summary, false), StreamedRead::kRead);
+    ASSERT_EQ(SummariseJournal(path_, summary, false), FileStatus::kDone);
     const std::string command = ResultsTable(summary);
     const std::string row = "A\t1\t" + std::to_string(c.games) + "\t" + std::to_string(c.victories) + "\t";
     ASSERT_NE(command.find(row), std::string::npos) << command;

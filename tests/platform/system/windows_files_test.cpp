@@ -284,12 +284,12 @@ TEST(WindowsAttributes, ReadOnlyFileIsReadFoundAndNeverWritten) {
 
   ScriptedGenerator pauses(std::vector<int>(3 * 300, 0));
   ProgramGeneratorOverride use(pauses);
-  EXPECT_FALSE(SaveTextFile({"new"}, path));
-  EXPECT_FALSE(AppendTextLine(path, "new"));
-  EXPECT_FALSE(UpdateTextFile(path, [](LineList& lines) { lines.push_back("new"); }));
+  EXPECT_NE(SaveTextFile({"new"}, path), FileStatus::kDone);
+  EXPECT_NE(AppendTextLine(path, "new"), FileStatus::kDone);
+  EXPECT_NE(UpdateTextFile(path, [](LineList& lines) { lines.push_back("new"); }), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(path), "old\r\n");
   LineList lines;
-  EXPECT_TRUE(LoadTextFile(lines, path));
+  EXPECT_EQ(LoadTextFile(lines, path), FileStatus::kDone);
   EXPECT_EQ(lines, LineList{"old"});
   EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{"История.txt"});
 }
@@ -348,16 +348,16 @@ TEST(CyrillicNames, GoThroughSaveLoadAppendAndLookup) {
   const std::string journal = HistoryPath(folder);
   ASSERT_EQ(FileNameOfPath(journal), "История.txt");
 
-  ASSERT_TRUE(SaveTextFile({"seria=7", "\xD1\xF7\xE5\xF2"}, settings));  // "Счет" in Windows-1251
+  ASSERT_EQ(SaveTextFile({"seria=7", "\xD1\xF7\xE5\xF2"}, settings), FileStatus::kDone);  // "Счет" in Windows-1251
   EnsureJournalFile(journal);
-  ASSERT_TRUE(AppendJournalLine(journal, "first"));
-  ASSERT_TRUE(AppendJournalLine(journal, "second"));
+  ASSERT_EQ(AppendJournalLine(journal, "first"), FileStatus::kDone);
+  ASSERT_EQ(AppendJournalLine(journal, "second"), FileStatus::kDone);
   EXPECT_EQ(ListedNames(folder), (std::vector<std::string>{"История.txt", "Программа.ini"}));
 
   LineList lines;
-  ASSERT_TRUE(LoadTextFile(lines, folder + "/ПРОГРАММА.INI"));
+  ASSERT_EQ(LoadTextFile(lines, folder + "/ПРОГРАММА.INI"), FileStatus::kDone);
   EXPECT_EQ(lines, (LineList{"seria=7", "\xD1\xF7\xE5\xF2"}));
-  ASSERT_TRUE(LoadTextFile(lines, journal));
+  ASSERT_EQ(LoadTextFile(lines, journal), FileStatus::kDone);
   EXPECT_EQ(lines, (LineList{"first", "second"}));
   EXPECT_EQ(ReadBytes(settings), "seria=7\r\n\xD1\xF7\xE5\xF2\r\n");
 
@@ -370,7 +370,7 @@ TEST(CyrillicNames, GoThroughSaveLoadAppendAndLookup) {
   for (const FolderEntry& entry : entries) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Программа.ini"}));
-  EXPECT_TRUE(CopyTextFile(journal, scratch / "Копия.txt"));
+  EXPECT_EQ(CopyTextFile(journal, scratch / "Копия.txt"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(scratch / "Копия.txt"), "first\r\nsecond\r\n");
 }
 
