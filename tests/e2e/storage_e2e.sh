@@ -3,8 +3,8 @@
 # ordinary user (nobody, uid 65534) under Xvfb. One case per run:
 #   file-size  a 45 KB journal with LF line ends, the player's own, in a folder the player
 #              cannot write, and a file-size limit of 46 KB: the arrival line cannot be added
-#              (the journal would grow past the limit), yet the game goes on and the journal
-#              keeps every line.
+#              (the journal would grow past the limit), yet the game goes on, the journal
+#              keeps every line, and the line that waited is told in a box at the end.
 #   read-only-medium  the game's folder and files read-only for the player (a 0555 folder of
 #              root's with 0444 files, seria=2 stored): the player's data folder starts from
 #              copies of them, the game plays seria=2 and journals there, and the files on the
@@ -13,15 +13,16 @@
 #              seconds from the moment the name is entered: meanwhile the game answers the
 #              keyboard (F1 opens the help), and within 3 s of the release the arrival line is
 #              in the journal, second after the old line.
-#   held-journal-at-exit  the journal stays held until after the game has closed: the game
-#              still ends when its closing fade ends, and says on stderr, in one line naming
-#              the journal, that the arrival line could not be written.
+#   held-journal-at-exit  the journal stays held until after the game has closed: a box tells
+#              the player before the closing fade, the game still ends when its fade ends, and
+#              says on stderr, in one line naming the journal, that the arrival line could not
+#              be written.
 #   held-journal-first-start  a read-only medium whose journal another program holds when the
 #              game first starts there: the data folder gets the settings but no journal while
 #              the hold lasts, the arrival line waits, and once the journal is free the history
 #              is copied and the line added behind it; a second start adds its line there.
 #   held-journal-first-start-at-exit  the same hold lasting past the end of the first visit:
-#              its arrival line is told on stderr, no journal is made in the data folder, and
+#              its arrival line is told in a box and on stderr, no journal is made in the data folder, and
 #              the second start copies the history and adds its line behind it.
 #   held-settings-apply  another program holds the settings file while the player applies new
 #              parameters: a box says they could not be saved, the journal records them, and
@@ -85,6 +86,24 @@ close_game() {
   wait_exit 15
 }
 
+# close_game_told_unwritten: closes the game, whose journal still could not take a line; before
+# the closing fade a message box (captioned with the title, as the game window was) tells the
+# player which lines were not written, and the game ends once it is answered.
+close_game_told_unwritten() {
+  local game box=""
+  game=$(wait_window "Счетовик")
+  keys "$game" alt+F4
+  for _ in $(seq 200); do
+    box=$(xdotool search --onlyvisible --name "^Счетовик\$" 2>/dev/null | grep -vx "$game" | head -n1 || true)
+    [[ -n $box ]] && break
+    sleep 0.05
+  done
+  [[ -n $box ]] || fail "no box told the lines the journal could not take"
+  keys "$box" Return
+  wait_window_gone "Счетовик"
+  wait_exit 15
+}
+
 # hold_journal <seconds>: another process takes the journal's lock for that long, in the
 # background; $holder is its pid. The holder is the process that sleeps with the lock on its own
 # open file, so ending it releases the lock.
@@ -129,7 +148,7 @@ case $case_name in
     cmp -s "$journal_file" "$E2E_TMP/journal.before" ||
       fail "the journal changed: $(wc -l <"$journal_file") lines, $(stat -c %s "$journal_file") bytes"
     [[ $(stat -c %s "$journal_file") -le $((limit_kb * 1024)) ]] || fail "the journal grew past the limit"
-    close_game
+    close_game_told_unwritten
     ;;
   read-only-medium)
     write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
@@ -179,7 +198,7 @@ case $case_name in
       [[ $(journal | wc -l) -eq 2 ]] || fail "the journal: $(journal)"
       close_game
     else
-      close_game
+      close_game_told_unwritten
       kill -0 "$holder" 2>/dev/null || fail "the journal was released before the game ended"
       kill "$holder"
       wait "$holder" 2>/dev/null || true
@@ -219,7 +238,7 @@ case $case_name in
     else
       # Held past the end of the visit: the waiting line is told on stderr, nothing is made in
       # the data folder, and the next start copies the history.
-      close_game
+      close_game_told_unwritten
       [[ $(grep -c "История.txt" "$E2E_TMP/game.log") -eq 1 ]] ||
         fail "no single line on stderr names the journal: $(cat "$E2E_TMP/game.log")"
       grep "История.txt" "$E2E_TMP/game.log" | grep -q "Masha :> " ||
