@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   };
   const bool rejected = rejects(seria) || rejects(strok) || rejects(timeri);
   try {
-    const GameParameters applied = settings.ApplyParameters(seria, strok, timeri, position);
+    const GameParameters applied =
+        settings.ApplyParameters(seria, strok, timeri, position).parameters;
     FUZZ_CHECK(!rejected);
     FUZZ_CHECK(applied.seria >= kSeriaRule.min && applied.seria <= kSeriaRule.max);
     FUZZ_CHECK(applied.strok >= kStrokRule.min && applied.strok <= kStrokRule.max);

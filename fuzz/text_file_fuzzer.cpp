@@ -52,7 +52,7 @@ std::string FileBytes(FuzzedDataProvider& data) {
 
 LineList Load(const std::string& path) {
   LineList lines = {"left over from before"};
-  FUZZ_CHECK(LoadTextFile(lines, path));
+  FUZZ_CHECK(LoadTextFile(lines, path) == FileStatus::kDone);
   return lines;
 }
 
@@ -75,9 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string path = folder / "История.txt";
   std::filesystem::remove(path);
 
-  // A missing file: no lines, and false.
+  // A missing file: no lines, and kMissing.
   LineList missing = {"x"};
-  FUZZ_CHECK(!LoadTextFile(missing, path) && missing.empty());
+  FUZZ_CHECK(LoadTextFile(missing, path) == FileStatus::kMissing && missing.empty());
 
   // Load: the lines the bytes hold, and the file untouched.
   const std::string original = FileBytes(data);
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   // Append: the lines as they were plus the new one, written in the file's own form.
   const std::string added = data.ConsumeRandomLengthString(24);
-  FUZZ_CHECK(AppendTextLine(folder / Name(data), added));
+  FUZZ_CHECK(AppendTextLine(folder / Name(data), added) == FileStatus::kDone);
   LineList appended = expected;
   appended.push_back(Cleaned(added));
   FUZZ_CHECK(ReadBytes(path) == WrittenForm(appended));
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     }
   };
   change(changed);
-  FUZZ_CHECK(UpdateTextFile(folder / Name(data), change));
+  FUZZ_CHECK(UpdateTextFile(folder / Name(data), change) == FileStatus::kDone);
   FUZZ_CHECK(ReadBytes(path) == WrittenForm(changed));
   for (auto& line : changed) line = Cleaned(line);
   FUZZ_CHECK(Load(path) == changed);
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   while (data.remaining_bytes() > 0 && saved.size() < 16) {
     saved.push_back(data.ConsumeRandomLengthString(16));
   }
-  FUZZ_CHECK(SaveTextFile(saved, folder / Name(data)));
+  FUZZ_CHECK(SaveTextFile(saved, folder / Name(data)) == FileStatus::kDone);
   FUZZ_CHECK(ReadBytes(path) == WrittenForm(saved));
   for (auto& line : saved) line = Cleaned(line);
   FUZZ_CHECK(Load(path) == saved);
