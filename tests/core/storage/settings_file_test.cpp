@@ -314,6 +314,60 @@ TEST_F(SettingsFileTest, ASettingsFileHeldAtStartIsNeitherReplacedByDefaultsNorL
   EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "8", "700", "5"));
 }
 
+// A stored value is only ever replaced by one the player set. Settings held by another program
+// through the whole start leave the game on the defaults, the file as it is; a save while they
+// are still held writes nothing; once they can be read, a save of one changed value keeps the
+// other three as the file holds them, and the game plays them.
+TEST_F(SettingsFileTest, ValuesNeverReadAreNeverWrittenOver) {
+  WriteBytes(SettingsPath(), SettingsBytes("12", "7", "700", "6"));
+  ScriptedGenerator pauses(std::vector<int>(600, 0));
+  ProgramGeneratorOverride use(pauses);
+  SettingsFile settings(folder_.path());
+  const GameParameters defaults{5, 5, 1500, 3};
+  {
+    ChildProcess holder({"hold", SettingsPath(), "exclusive"});
+    ASSERT_EQ(holder.ReadByte(), 'r');
+    settings.RebuildSettingsFile();
+    EXPECT_FALSE(settings.storedValuesKnown());
+    EXPECT_EQ(settings.ReadGameParameters(), defaults);
+    EXPECT_FALSE(settings.RetryStoredValues()) << "still held";
+    // The dialog showed the defaults; the player changed only the delay.
+    const AppliedParameters held = settings.ApplyParameters("5", "5", "2000", 3, defaults);
+    EXPECT_EQ(held.saved, FileStatus::kHeld);
+    EXPECT_EQ(held.parameters, (GameParameters{5, 5, 2000, 3})) << "in force until the end";
+    holder.CloseInput();
+    EXPECT_EQ(holder.Wait(), 0);
+  }
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("12", "7", "700", "6"));
+  EXPECT_TRUE(settings.RetryStoredValues());
+  EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{12, 7, 2000, 6}))
+      << "the stored values, but for the delay the player set";
+  const AppliedParameters saved =
+      settings.ApplyParameters("12", "7", "2500", 6, settings.ReadGameParameters());
+  EXPECT_EQ(saved.saved, FileStatus::kDone);
+  EXPECT_EQ(saved.parameters, (GameParameters{12, 7, 2500, 6}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("12", "7", "2500", "6"));
+}
+
+// Two copies of the program on one settings file: what the other copy saved meanwhile stays,
+// unless this player changed that very value; the game then plays the other copy's value.
+TEST_F(SettingsFileTest, ASaveKeepsWhatAnotherCopySavedMeanwhile) {
+  SettingsFile mine(folder_.path()), theirs(folder_.path());
+  mine.RebuildSettingsFile();
+  theirs.RebuildSettingsFile();
+  const GameParameters shown = mine.ReadGameParameters();
+  ASSERT_EQ(theirs.ApplyParameters("9", "5", "1500", 3).saved, FileStatus::kDone);
+  const AppliedParameters applied = mine.ApplyParameters("5", "5", "1500", 8, shown);
+  EXPECT_EQ(applied.saved, FileStatus::kDone);
+  EXPECT_EQ(applied.parameters, (GameParameters{9, 5, 1500, 8}));
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "5", "1500", "8"));
+  EXPECT_EQ(mine.ReadGameParameters(), applied.parameters) << "the lines hold what was written";
+  // A value both changed: the last save's.
+  ASSERT_EQ(theirs.ApplyParameters("9", "5", "1500", 4).saved, FileStatus::kDone);
+  EXPECT_EQ(mine.ApplyParameters("9", "5", "1500", 6, applied.parameters).parameters.trud, 6);
+  EXPECT_EQ(ReadBytes(SettingsPath()), SettingsBytes("9", "5", "1500", "6"));
+}
+
 // Held at start-up, the stored values are not lost to a save from the parameters dialog either:
 // a save while the copy still cannot be made makes no file (it fails, and the values hold until
 // the program ends), so that the next start copies them; once the copy can be made, the dialog

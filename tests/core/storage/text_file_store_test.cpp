@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"a\r\n", {"a"}}, SplitCase{"a\n\r", {"a", ""}}, SplitCase{"a\r\n\r\n", {"a", ""}},
         SplitCase{"\r\n", {""}}, SplitCase{"\n\n\n", {"", "", ""}},
         SplitCase{"a\r\r\nb", {"a", "", "b"}}, SplitCase{std::string("a\0b\r\n", 5), {"a b"}},
+        // Every NUL of a run is a blank, at a line's start and end too.
+        SplitCase{std::string("\0\0a\0\0\0b\0\r\n\0", 11), {"  a   b ", " "}},
         SplitCase{"\xCC\xE0\xF8\xE0 :> 01.02.2024\r\n", {"\xCC\xE0\xF8\xE0 :> 01.02.2024"}}));
 
 // A streamed read keeps no more of a line than its reader wants, and says when it cut one; the
