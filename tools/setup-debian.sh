@@ -26,6 +26,8 @@ packages=(
   locales
   # sanitizer and fuzz layers of the tests: clang with libFuzzer, llvm-symbolizer for reports
   clang libclang-rt-14-dev llvm-14
+  # one folder through two FUSE mounts, for the journal shared where locks do not exclude
+  bindfs
 )
 # Packages and their checks (tools/package.sh), the installed-game and Wayland tests.
 packages+=(appstream desktop-file-utils lintian dpkg-dev file weston qt6-wayland)

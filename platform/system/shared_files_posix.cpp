@@ -106,17 +106,25 @@ FileStatus WriteAt(int fd, std::string_view content, std::uint64_t offset, std::
 
 // All of bytes at the file's end as the system finds it at each write (O_APPEND), not at an
 // offset known before: another process appending at the same moment on a share whose locks do
-// not exclude adds its bytes before or after ours, never over them.
+// not exclude adds its bytes before or after ours, never over them. The file is opened afresh for
+// it, with O_APPEND among the flags of the open itself: a FUSE or network file system learns of
+// the append only there (a flag set on the held descriptor afterwards never reaches the server,
+// which would write at the length this machine last knew).
 FileStatus AppendCall(int fd, std::string_view bytes) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0) return Failed(/*writing=*/true);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int appending = ::open(self.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+  const int flags = appending < 0 ? ::fcntl(fd, F_GETFL) : 0;
+  if (appending < 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0)) {
+    return Failed(/*writing=*/true);
+  }
+  const int target = appending >= 0 ? appending : fd;
   FileStatus status = FileStatus::kDone;
   for (std::size_t done = 0; done < bytes.size();) {
     if (!ChangeAllowed(FileChange::kWrite)) {
       status = Failed(/*writing=*/true);
       break;
     }
-    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t count = ::write(target, bytes.data() + done, bytes.size() - done);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
       status = count < 0 ? Failed(/*writing=*/true) : FileStatus::kWriteError;
@@ -124,7 +132,11 @@ FileStatus AppendCall(int fd, std::string_view bytes) {
     }
     done += static_cast<std::size_t>(count);
   }
-  (void)::fcntl(fd, F_SETFL, flags);
+  if (appending >= 0) {
+    ::close(appending);
+  } else {
+    (void)::fcntl(fd, F_SETFL, flags);
+  }
   return status;
 }
 
