@@ -35,6 +35,14 @@
 #              settings file is made in the data folder meanwhile; once it is free, the
 #              parameters dialog shows the stored values, and moving the difficulty slider
 #              saves them with the new difficulty, never a default.
+#   held-settings-start  another program holds the player's settings file (seria=12 strok=7
+#              timeri=700 trud=6) through the whole start: the game plays the defaults meanwhile
+#              and writes nothing over the file; once it is free, the parameters dialog shows the
+#              stored values, and changing only the delay saves the other three as they were.
+#   data-folder-full  a read-only medium with a 1.2 MB history, the player's data folder on a
+#              512 KB file system: the history does not fit, the arrival line waits in memory;
+#              once there is room (the file system grown while the game runs) the history is
+#              copied and the line lands behind it, and the game ends without a word.
 # Usage: storage_e2e.sh <schetovik> <case>
 source "$(dirname "$0")/e2e_lib.sh"
 
@@ -340,6 +348,71 @@ case $case_name in
     settings | grep -qx "trud=[46]" || fail "the difficulty did not move by one step: $(settings)"
     close_game
     chmod 0755 "$medium"
+    ;;
+  held-settings-start)
+    chown "$nobody:$nobody" "$GAME_DIR"
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=12" "strok=7" "timeri=700" "trud=6"
+    own_files "$GAME_DIR/Программа.ini"
+    cp "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before"
+    (
+      exec 9<"$GAME_DIR/Программа.ini"
+      flock --exclusive 9
+      exec sleep 6
+    ) >/dev/null 2>&1 &
+    holder=$!
+    sleep 0.3
+    start_game_as_nobody
+    enter_name "masha"
+    wait_journal "Masha :> " 5
+    kill -0 "$holder" 2>/dev/null || fail "the settings were released too early for the test"
+    cmp -s "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before" ||
+      fail "the held settings file changed: $(settings)"
+    wait "$holder"
+    game=$(wait_window "Счетовик")
+    keys "$game" F5
+    dialog=$(wait_window 'Параметры игры \(настройки игры\)')
+    # From OK, past the other two buttons and the series and rows fields, to the delay.
+    keys "$dialog" Tab Tab Tab Tab Tab ctrl+a
+    type_text "$dialog" "2000"
+    keys "$dialog" Return
+    wait_window_gone 'Параметры игры \(настройки игры\)'
+    for line in seria=12 strok=7 timeri=2000 trud=6; do
+      settings | grep -qx "$line" || fail "no $line in the saved settings: $(settings)"
+    done
+    journal | grep -qx "   Параметры: seria = 12; strok = 7; timeri = 2000; trud = 6" ||
+      fail "the journal does not record the values played: $(journal)"
+    close_game
+    ;;
+  data-folder-full)
+    write_settings "[Программа: Счетовик]" "" "[Настройки пользователя программы]" \
+      "seria=2" "strok=10" "timeri=300" "trud=1"
+    for i in $(seq 40000); do printf 'Old%05d :> 01.01.2024 10:00:00\r\n' "$i"; done >"$journal_file"
+    chmod 0444 "$journal_file" "$GAME_DIR/Программа.ini"
+    chmod 0555 "$GAME_DIR"
+    shares=$home/.local/share
+    mkdir -p "$shares"
+    chown -R "$nobody:$nobody" "$home/.local"
+    mount -t tmpfs -o size=512k,uid=$nobody,gid=$nobody,mode=0700 schetovik-e2e "$shares" ||
+      fail "no small file system could be mounted"
+    e2e_cleanup_hook() { umount "$shares" 2>/dev/null; }
+    start_game_as_nobody
+    enter_name "masha"
+    medium=$GAME_DIR
+    GAME_DIR=$shares/schetovik
+    sleep 1.5
+    [[ ! -e "$GAME_DIR/История.txt" ]] || fail "a journal was made that the history does not fit"
+    settings | grep -qx "seria=2" || fail "the stored seria=2 did not carry over: $(settings)"
+    game_answers
+    mount -o remount,size=8m "$shares" || fail "the file system could not grow"
+    wait_journal "Masha :> " 5
+    [[ $(journal | sed -n 1p) == "Old00001 :> 01.01.2024 10:00:00" ]] ||
+      fail "the history was not copied first: $(journal | head -n 2)"
+    [[ $(journal | wc -l) -eq 40001 ]] || fail "the data folder's journal: $(journal | wc -l) lines"
+    [[ $(journal | tail -n 1) == "Masha :> "* ]] || fail "the arrival line is not last"
+    close_game
+    chmod 0755 "$medium"
+    umount "$shares"
     ;;
   *)
     fail "unknown case $case_name"
