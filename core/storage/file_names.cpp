@@ -72,8 +72,11 @@ std::optional<std::string> FindPresentEntry(const std::string& folder,
 // The path of the present file that path names, after making its folder the current one.
 std::optional<std::string> PresentFilePath(const std::string& path) {
   const std::string folder = FolderOfPath(path);
-  if (!SetCurrentFolder(folder + "/")) return std::nullopt;
-  const auto entry = FindPresentEntry(".", FileNameOfPath(path));
+  // A folder the system will not make current (on Windows, one whose path is past MAX_PATH) is
+  // searched where it is; one that does not exist holds no file either way.
+  const bool current = SetCurrentFolder(folder + "/");
+  const auto entry =
+      FindPresentEntry(current ? "." : (folder.empty() ? "/" : folder), FileNameOfPath(path));
   if (!entry) return std::nullopt;
   return folder + "/" + *entry;
 }

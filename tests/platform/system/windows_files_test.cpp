@@ -7,6 +7,7 @@
 #include "core/storage/text_file_store.h"
 #include "platform/system/folder_entries.h"
 #include "platform/system/shared_files.h"
+#include "platform/system/win32_text.h"
 
 #include "tests/support/storage_test_support.h"
 
@@ -172,7 +173,7 @@ TEST_P(FreshFileHeld, IsWaitedOutLikeAHeldFile) {
   const std::string to = folder_ / "Программа.ini";
   ScriptedGenerator pauses(std::vector<int>(400, 0));
   ProgramGeneratorOverride use(pauses);
-  bool done = false;
+  FileStatus done = FileStatus::kDone;
   if (c.copy) {
     const std::string from = folder_ / "from.txt";
     WriteBytes(from, "stored\r\n");
@@ -180,7 +181,7 @@ TEST_P(FreshFileHeld, IsWaitedOutLikeAHeldFile) {
   } else {
     done = SaveTextFile({"seria=7"}, to);
   }
-  EXPECT_EQ(done, released);
+  EXPECT_EQ(done, released ? FileStatus::kDone : FileStatus::kHeld);
   EXPECT_EQ(pauses.consumed(), released ? static_cast<std::size_t>(c.heldMoves) : 300u)
       << "one pause after every held move";
   std::vector<std::string> names = {"Программа.ini"};
@@ -224,7 +225,7 @@ int __stdcall MoveWhileScanned(void* file, const wchar_t*) {
 // A settings file saved in folder with every fresh file moved by move, each pause between
 // attempts none: whether it was saved, and how many pauses it took.
 struct SaveWithMove {
-  bool saved;
+  FileStatus saved;
   std::size_t pauses;
   SaveWithMove(FileMove move, const ScratchFolder& folder) {
     const FileMove previous = ExchangeFileMove(move);
@@ -239,7 +240,7 @@ struct SaveWithMove {
 TEST(FreshFileMove, HeldThroughEveryAttemptLeavesNoFreshFile) {
   ScratchFolder folder;
   const SaveWithMove save(&MoveWhileScanned, folder);
-  EXPECT_FALSE(save.saved);
+  EXPECT_EQ(save.saved, FileStatus::kHeld);
   EXPECT_EQ(save.pauses, 300u);
   const std::vector<std::string> whileScanned = ListedNames(folder.path());
   const std::size_t scanned = g_scannerHandles.size();
@@ -259,7 +260,7 @@ int __stdcall MoveOnFullDisk(void*, const wchar_t*) {
 TEST(FreshFileMove, RefusedForAnotherReasonFailsAtOnce) {
   ScratchFolder folder;
   const SaveWithMove save(&MoveOnFullDisk, folder);
-  EXPECT_FALSE(save.saved);
+  EXPECT_EQ(save.saved, FileStatus::kNoRoom);
   EXPECT_EQ(save.pauses, 0u);
   EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{});
 }
@@ -372,6 +373,74 @@ TEST(CyrillicNames, GoThroughSaveLoadAppendAndLookup) {
   EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Программа.ini"}));
   EXPECT_EQ(CopyTextFile(journal, scratch / "Копия.txt"), FileStatus::kDone);
   EXPECT_EQ(ReadBytes(scratch / "Копия.txt"), "first\r\nsecond\r\n");
+}
+
+// Paths past MAX_PATH (260 characters), the file's alone and its folder's too: every step goes
+// through the long form of the path (\\?\), and a folder the system will not make current is
+// searched where it is.
+class LongPath : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongPath, GoesThroughEveryStep) {
+  ScratchFolder scratch;
+  std::string folder = scratch.path();
+  while (folder.size() < GetParam()) {
+    folder += "/" + std::string(std::min<std::size_t>(60, GetParam() - folder.size() + 1), 'd');
+    ASSERT_NE(::CreateDirectoryW(SystemPath(folder).c_str(), nullptr), 0) << folder.size();
+  }
+  const std::string settings = folder + "/Программа.ini";
+  const std::string journal = HistoryPath(folder);
+  ASSERT_GT(journal.size(), 260u);
+
+  ASSERT_EQ(SaveTextFile({"seria=7"}, settings), FileStatus::kDone);
+  EnsureJournalFile(journal);
+  ASSERT_EQ(AppendJournalLine(journal, "first"), FileStatus::kDone);
+  ASSERT_EQ(AppendJournalLine(journal, "second"), FileStatus::kDone);
+  EXPECT_TRUE(FileIsPresent(settings));
+  LineList lines;
+  ASSERT_EQ(LoadTextFile(lines, settings), FileStatus::kDone);
+  EXPECT_EQ(lines, LineList{"seria=7"});
+  ASSERT_EQ(LoadTextFile(lines, journal), FileStatus::kDone);
+  EXPECT_EQ(lines, (LineList{"first", "second"}));
+  const std::string copy = folder + "/Копия.txt";
+  EXPECT_EQ(CopyTextFile(journal, copy), FileStatus::kDone);
+  ASSERT_EQ(LoadTextFile(lines, copy), FileStatus::kDone);
+  EXPECT_EQ(lines, (LineList{"first", "second"}));
+  EXPECT_EQ(AttributesOfPath(settings), FileAttribute::kArchive);
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(ReadFolderEntries(folder, entries));
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) names.push_back(entry.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"История.txt", "Копия.txt", "Программа.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongPath, ::testing::Values(250, 300),
+                         [](const auto& info) { return std::to_string(info.param); });
+
+// A name that another program puts under the target just before the move by handle is kept:
+// the move never replaces, and the save starts again on the file now there.
+int __stdcall MoveAfterAnotherTookTheName(void* file, const wchar_t* to) {
+  const HANDLE other = ::CreateFileW(to, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (other != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    ::WriteFile(other, "theirs\r\n", 8, &written, nullptr);
+    ::CloseHandle(other);
+  }
+  return MoveOpenFileTo(file, to);
+}
+
+TEST(FreshFileMove, KeepsANameThatAppearedBeforeIt) {
+  ScratchFolder folder;
+  const std::string journal = folder / "История.txt";
+  const FileMove previous = ExchangeFileMove(&MoveAfterAnotherTookTheName);
+  ScriptedGenerator pauses(std::vector<int>(300, 0));
+  ProgramGeneratorOverride use(pauses);
+  const FileStatus appended = AppendJournalLine(journal, "mine");
+  ExchangeFileMove(previous);
+  EXPECT_EQ(appended, FileStatus::kDone);
+  EXPECT_EQ(ReadBytes(journal), "theirs\r\nmine\r\n");
+  EXPECT_EQ(ListedNames(folder.path()), std::vector<std::string>{"История.txt"});
 }
 
 }  // namespace
