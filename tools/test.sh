@@ -78,6 +78,13 @@ trap 'exit 143' TERM HUP
 # The Windows layer's folder: the clone's own, or a copy's (windows_layer_folder, below).
 windows_root=$root
 windows_build=$root/build-windows
+windows_layer_copies=/var/tmp/schetovik-windows-layer
+# An earlier run made the clone's build-windows a link to its copy's build; the README's
+# tools/package-windows.sh then met a build configured from the copy's sources. The link goes:
+# the clone's build folder is the clone's own.
+if [[ -L $windows_build && $(readlink "$windows_build") == "$windows_layer_copies"/* ]]; then
+  rm -f "$windows_build"
+fi
 # An ordinary user cannot make /var/cache/schetovik-windows: the cache is then in the user's own.
 if [[ -z ${SCHETOVIK_WINDOWS_CACHE:-} && $(id -u) -ne 0 ]]; then
   export SCHETOVIK_WINDOWS_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/schetovik-windows
@@ -203,9 +210,8 @@ fi
 # In a clone that it cannot enter (under /root, a home of mode 0700, a folder made by mktemp -d)
 # the Windows layer works in a copy of the clone's files where it can: the files git knows of and
 # the new ones it does not ignore, as they are now, made readable to all. The copy's folder is
-# named for the clone's path, so a later run of the same clone reuses its build; the clone's
-# build-windows is then a link to the copy's.
-windows_layer_copies=/var/tmp/schetovik-windows-layer
+# named for the clone's path, so a later run of the same clone reuses its build. The clone's own
+# build-windows is never the copy's: tools/package-windows.sh builds there from the clone.
 windows_layer_folder() {
   [[ -n $wine_user ]] || return 0
   if "${as_wine_user[@]}" test -x "$root" -a -r "$root/CMakeLists.txt"; then
@@ -224,8 +230,8 @@ windows_layer_folder() {
   local copy
   copy=$windows_layer_copies/$(printf '%s' "$root" | sha256sum | cut -c1-12)
   echo "The Wine user (uid $wine_user) cannot enter $blocked: the Windows layer works in a copy" \
-    "of the clone's files at $copy, its build in $copy/build-windows ($root/build-windows links" \
-    "there). To work in the clone itself, clone where that user may enter."
+    "of the clone's files at $copy, its build and packages in $copy/build-windows. To work in" \
+    "the clone itself, clone where that user may enter."
   mkdir -p "$copy"
   chmod 0755 "$windows_layer_copies" "$copy"
   # Everything but the build folder goes, so that a file removed from the clone is gone here too.
@@ -238,11 +244,6 @@ windows_layer_folder() {
     tar -C "$root" --exclude='./build*' -cf - . | tar -C "$copy" -xf -
   fi
   chmod -R a+rX "$copy"
-  if [[ -L $root/build-windows || ! -e $root/build-windows ]]; then
-    ln -sfn "$copy/build-windows" "$root/build-windows"
-  else
-    echo "($root/build-windows, a folder of an earlier run, is left as it was)"
-  fi
   windows_root=$copy
   windows_build=$copy/build-windows
 }
