@@ -72,6 +72,7 @@ GameWindow::GameWindow(GameFiles& files, RandomGenerator& random,
   PrepareFromFiles();
   // Esc would reject the dialog and end the game window; only "Выход" and the close box do.
   IgnoreEscape(*this);
+  KeepCentredOnScreen(*this);
 }
 
 GameWindow::~GameWindow() = default;
@@ -241,31 +242,6 @@ void GameWindow::ShowInputPanel(bool show) {
   }
 }
 
-void GameWindow::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) {
-    // The frame is the window manager's; it announces it once the window is managed (often
-    // only after it is mapped), and the window is centred again with it.
-    if (frameWatcher_ == nullptr && windowHandle() != nullptr) {
-      frameWatcher_ =
-          std::make_unique<FrameExtentsWatcher>(*windowHandle(), [this] { CentreOnScreen(); });
-    }
-    centredFor_.reset();
-    CentreOnScreen();
-  }
-  QDialog::showEvent(event);
-}
-
-void GameWindow::CentreOnScreen() {
-  // Without a window manager (or before it has told us) there is no frame.
-  const QMargins frame = windowHandle() != nullptr
-                             ? WindowFrameExtents(*windowHandle()).value_or(QMargins())
-                             : QMargins();
-  if (centredFor_ == frame) return;
-  centredFor_ = frame;
-  ::CentreOnScreen(*this, {.frame = frame});
-  // A move is no repaint: it would otherwise wait in the display connection's buffer.
-  FlushWindowSystem();
-}
 
 bool GameWindow::IsShowing() const { return isVisible(); }
 

@@ -15,7 +15,6 @@
 #include <string>
 
 class FieldCanvas;
-class FrameExtentsWatcher;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -81,13 +80,7 @@ class GameWindow : public QDialog, private GameView {
   QPushButton* checkAnswerButton;
   QTimer* gameTimer;
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
-  // Centres the window with its frame on its screen, once for every frame the window manager
-  // announces (none on a bare X server).
-  void CentreOnScreen();
   void CreateControls();
   void CreateMenu();
   void PrepareFromFiles();
@@ -115,6 +108,4 @@ class GameWindow : public QDialog, private GameView {
   QPointer<QDialog> helpWindow_;
   ResultsOpener openResults_;
   std::string statusText_, hintText_;  // what statusLabel and hintLabel show, to skip a repeat
-  std::unique_ptr<FrameExtentsWatcher> frameWatcher_;
-  std::optional<QMargins> centredFor_;  // the frame the window was last centred with
 };

@@ -17,6 +17,7 @@ HelpWindow::HelpWindow(const QString& checkButtonCaption, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setFixedSize(500, 399);
+  KeepCentredOnScreen(*this);
   setFont(FormFont(11));
 
   pictureLabel = new QLabel(this);
@@ -59,11 +60,6 @@ void HelpWindow::FillTitleAndRules(const QString& checkButtonCaption) {
 }
 
 void HelpWindow::Dismiss() { close(); }
-
-void HelpWindow::showEvent(QShowEvent* event) {
-  if (!event->spontaneous()) CentreOnScreen(*this);
-  QDialog::showEvent(event);
-}
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {

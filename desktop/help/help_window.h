@@ -23,7 +23,6 @@ class HelpWindow final : public QDialog {
   QPushButton* closeButton = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

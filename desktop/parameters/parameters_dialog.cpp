@@ -134,6 +134,7 @@ ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* par
 
   // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
   IgnoreEscape(*this);
+  KeepCentredOnScreen(*this);
 }
 
 void ParametersDialog::ShowCurrentValues() {
@@ -202,7 +203,6 @@ void ParametersDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     ShowCurrentValues();
     okButton->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
-    CentreOnScreen(*this);
   }
   QDialog::showEvent(event);
 }

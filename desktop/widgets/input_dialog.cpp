@@ -191,8 +191,7 @@ void InputDialog(const std::string& dialogCaption, const LineList& prompts,
 
   const QSize clientSize(clientWidth, okButton->y() + okButton->height() + kMargin);
   window->setFixedSize(clientSize);
-  // Placed by its client area, as no frame is known before it is shown.
-  CentreOnScreen(*window, {.frame = QMargins()});
+  KeepCentredOnScreen(*window);
   inputFields.front()->setFocus();
 
   inputOutcome = InputOutcomeKind::NotConfirmed;

@@ -1,5 +1,7 @@
 #include "desktop/widgets/window_conventions.h"
 
+#include "platform/window/window_compositing.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -7,6 +9,9 @@
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -25,7 +30,47 @@ class EscapeBlocker final : public QObject {
   }
 };
 
+// Centres its window with the frame at every showing, and again when the frame changes.
+class FrameCentring final : public QObject {
+ public:
+  explicit FrameCentring(QWidget& window) : QObject(&window), window_(window) {
+    window.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::Show && !event->spontaneous()) {
+      if (watcher_ == nullptr && window_.windowHandle() != nullptr) {
+        watcher_ = std::make_unique<FrameExtentsWatcher>(*window_.windowHandle(),
+                                                         [this] { Centre(); });
+      }
+      centredFor_.reset();
+      Centre();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Centre() {
+    // Without a window manager (or before it has told us) there is no frame.
+    const QMargins frame = window_.windowHandle() != nullptr
+                               ? WindowFrameExtents(*window_.windowHandle()).value_or(QMargins())
+                               : QMargins();
+    if (centredFor_ == frame) return;
+    centredFor_ = frame;
+    CentreOnScreen(window_, {.frame = frame});
+    // A move is no repaint: it would otherwise wait in the display connection's buffer.
+    FlushWindowSystem();
+  }
+
+  QWidget& window_;
+  std::unique_ptr<FrameExtentsWatcher> watcher_;
+  std::optional<QMargins> centredFor_;  // the frame the window was last centred with
+};
+
 }  // namespace
+
+void KeepCentredOnScreen(QWidget& window) { new FrameCentring(window); }
 
 void CentreOnScreen(QWidget& window, const Centring& how) {
   const QScreen* screen = window.screen();

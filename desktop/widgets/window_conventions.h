@@ -20,6 +20,12 @@ struct Centring {
 // Centres window on the whole screen it is on (the primary screen before it has one).
 void CentreOnScreen(QWidget& window, const Centring& how = {});
 
+// From now on window opens centred on its screen with the window manager's frame, the same at
+// every showing: centred at once with the frame last announced (none on a bare display), and
+// again when the window manager announces a frame that differs, which it often does only once
+// the window is mapped.
+void KeepCentredOnScreen(QWidget& window);
+
 // From now on a plain Esc pressed anywhere in window is swallowed: the window closes only by
 // its own buttons, its menu and its close box.
 void IgnoreEscape(QWidget& window);

@@ -3,8 +3,31 @@
 # markup, the game window as a normal window centred with its frame, the author window 400
 # pixels wide with its frame, the game window closed by the window manager's close, and the
 # splash fading step by step until the program ends.
+# The name prompt, the parameters dialog and the help window open centred with their frames
+# too, at the same place at every opening.
 # Usage: desktop_e2e.sh <schetovik>
 source "$(dirname "$0")/e2e_lib.sh"
+
+# outer_place <window>: "x y width height" of the window with its frame, once the window manager
+# has announced the frame and the window has been centred again with it.
+outer_place() {
+  local left right top bottom x y width height
+  read -r left right top bottom <<<"$(wait_frame "$1")"
+  sleep 0.5  # the re-centring that follows the frame
+  read -r x y width height <<<"$(client_geometry "$1")"
+  echo "$((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))"
+}
+
+# expect_centred <what> <x y width height>: the outer rectangle sits in the middle of the
+# 1280 x 1024 screen, within 2 pixels.
+expect_centred() {
+  local what=$1 x y width height
+  read -r x y width height <<<"$2"
+  local dx=$((2 * x + width - 1280)) dy=$((2 * y + height - 1024))
+  echo "$what: outer $x,$y ${width}x$height"
+  ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4)) ||
+    fail "$what's frame is off centre by $((dx / 2)), $((dy / 2)) px"
+}
 
 E2E_DESKTOP=1 start_xvfb
 install_game "$1"
@@ -13,6 +36,7 @@ start_game
 # The name prompt stays a modal dialog.
 prompt=$(wait_window "Ввод имени" 15)
 xprop -id "$prompt" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the name prompt is not modal"
+expect_centred "the name prompt" "$(outer_place "$prompt")"
 name='<u>abc</u><br>zz'
 type_text "$prompt" "$name"
 keys "$prompt" Return
@@ -42,17 +66,30 @@ echo "game window: frame $left $right $top $bottom, outer $outer_x,$outer_y ${ou
 ((dx >= -4 && dx <= 4 && dy >= -4 && dy <= 4)) ||
   fail "the game window's frame is off centre by $((dx / 2)), $((dy / 2)) px"
 
-# The parameters dialog and the help window stay modal dialogs over the game window.
-keys "$game" F5
-dialog=$(wait_window "Параметры игры \(настройки игры\)")
-xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the parameters dialog is not modal"
-wmctrl -c "Параметры игры (настройки игры)"
-wait_window_gone "Параметры игры \(настройки игры\)"
-keys "$game" F1
-help=$(wait_window 'Справка по программе "Счетовик"')
-xprop -id "$help" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the help window is not modal"
-click_at "$help" 48 380
-wait_window_gone 'Справка по программе "Счетовик"'
+# The parameters dialog and the help window stay modal dialogs over the game window, centred
+# with their frames at the same place at every opening.
+places=()
+for opening in 1 2; do
+  keys "$game" F5
+  dialog=$(wait_window "Параметры игры \(настройки игры\)")
+  xprop -id "$dialog" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the parameters dialog is not modal"
+  places+=("$(outer_place "$dialog")")
+  expect_centred "the parameters dialog, opening $opening" "${places[-1]}"
+  wmctrl -c "Параметры игры (настройки игры)"
+  wait_window_gone "Параметры игры \(настройки игры\)"
+done
+[[ ${places[0]} == "${places[1]}" ]] || fail "the parameters dialog moved: ${places[0]} then ${places[1]}"
+places=()
+for opening in 1 2; do
+  keys "$game" F1
+  help=$(wait_window 'Справка по программе "Счетовик"')
+  xprop -id "$help" _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL || fail "the help window is not modal"
+  places+=("$(outer_place "$help")")
+  expect_centred "the help window, opening $opening" "${places[-1]}"
+  click_at "$help" 48 380
+  wait_window_gone 'Справка по программе "Счетовик"'
+done
+[[ ${places[0]} == "${places[1]}" ]] || fail "the help window moved: ${places[0]} then ${places[1]}"
 
 # The author window: 400 pixels wide with its frame.
 G=g K=k U=u B=b I=i
