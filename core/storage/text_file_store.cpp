@@ -10,7 +10,6 @@
 #include "platform/system/shared_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <limits>

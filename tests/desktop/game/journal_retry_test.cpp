@@ -114,4 +114,29 @@ TEST_F(JournalRetryTest, FinishReportsWhatStillWaits) {
   EXPECT_EQ(ReadBytes(path_), "old\r\nresult\r\n");
 }
 
+// When the game window closes, what the journal still cannot take after the last attempts is
+// handed to the player's box, and the retries go on through the fade; what it takes by then is
+// written, and nothing is told.
+TEST_F(JournalRetryTest, TellsBeforeTheFadeWhatStillWaits) {
+  Holder holder(path_);
+  ASSERT_TRUE(holder.held());
+  JournalWriter writer(path_);
+  JournalRetry journal(writer);
+  writer.Append("arrival");
+  std::vector<std::vector<std::string>> told;
+  const auto tell = [&told](const std::vector<std::string>& lines) { told.push_back(lines); };
+  journal.TellBeforeFade(tell);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], std::vector<std::string>{"arrival"});
+  EXPECT_TRUE(journal.timer()->isActive()) << "the retries go on through the fade";
+  holder.Release();
+  EXPECT_TRUE(JournalBecomes("old\r\narrival\r\n", 3));
+
+  told.clear();
+  writer.Append("   result");
+  journal.TellBeforeFade(tell);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(ReadBytes(path_), "old\r\narrival\r\n   result\r\n");
+}
+
 }  // namespace

@@ -96,7 +96,7 @@ TEST_P(HeldWithoutSharing, IsWaitedOutWithinTheAttemptsAndRefusedPastThem) {
   ASSERT_EQ(holder.ReadByte(), 'r') << "the holder could not open the file";
 
   LineList lines = {"mine"};
-  bool done = false;
+  FileStatus done = FileStatus::kDone;
   if (c.released) {
     ReleasingGenerator pauses(holder);
     ProgramGeneratorOverride use(pauses);
@@ -110,7 +110,7 @@ TEST_P(HeldWithoutSharing, IsWaitedOutWithinTheAttemptsAndRefusedPastThem) {
     holder.CloseInput();
     EXPECT_EQ(holder.Wait(), 0);
   }
-  EXPECT_EQ(done, c.released);
+  EXPECT_EQ(done, c.released ? FileStatus::kDone : FileStatus::kHeld);
   if (c.load) {
     EXPECT_EQ(lines, c.released ? LineList{"stored"} : LineList{"mine"});
     EXPECT_EQ(ReadBytes(path_), "stored\r\n");
