@@ -17,13 +17,10 @@
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
 #include "desktop/results/results_window.h"
-#include "desktop/widgets/form_font.h"
 #include "desktop/widgets/input_dialog.h"
 #include "platform/system/process_paths.h"
 #include "platform/window/key_state.h"
-#include "resources/pictures.h"
 
-#include <QIcon>
 #include <QPushButton>
 #include <QTimer>
 
@@ -61,19 +58,13 @@ int main(int argc, char** argv) {
   // X11 first, also under a Wayland compositor, unless the player chose a platform.
   RequestX11First();
 
-  // 1. The application object; the widget layer is ready from here on.
+  // 1. The application object; the widget layer is ready from here on. Qt's texts in Russian,
+  //    the icon, the default font and the start-up effects (hint pause, random generator,
+  //    error mode), before any window exists.
   SchetovikApplication app(argc, argv);
-  // Qt's own dialogs and menus speak Russian with the game's windows.
-  InstallQtTranslation(app);
-  app.setWindowIcon(QIcon(kIconPicture));
+  ConfigureApplication(app);
   // Desktops match our windows to the menu entry (and its icon) by this name.
   QGuiApplication::setDesktopFileName(QStringLiteral(SCHETOVIK_APP_ID));
-  // The toolkit's default font, which the windows built at run time (the name prompt, the
-  // author window) and message boxes use.
-  QApplication::setFont(FormFont(11));
-
-  // Start-up effects, before any window exists: hint pause, random generator, error mode.
-  ApplyStartupEffects(app);
   // The author-window watcher listens from here to the end, in every window of the program;
   // the key states it reads are kept from the key events of our own windows.
   KeyStateTracker keyStates;

@@ -2,11 +2,15 @@
 
 #include "core/base/random_generator.h"
 #include "desktop/app/application.h"
+#include "desktop/widgets/form_font.h"
 #include "platform/system/error_mode.h"
 #include "platform/window/window_compositing.h"
+#include "resources/pictures.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +35,13 @@ class ExposeWatcher final : public QObject {
 };
 
 }  // namespace
+
+void ConfigureApplication(SchetovikApplication& app) {
+  InstallQtTranslation(app);
+  app.setWindowIcon(QIcon(kIconPicture));
+  QApplication::setFont(FormFont(11));
+  ApplyStartupEffects(app);
+}
 
 void ApplyStartupEffects(SchetovikApplication& app) {
   app.setHintHidePause(SchetovikApplication::kHintHidePauseMs);

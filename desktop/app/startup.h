@@ -5,6 +5,12 @@
 class QWidget;
 class SchetovikApplication;
 
+// The application-wide settings, made right after the application object, in this order: Qt's
+// own texts in Russian (its menus and dialogs speak Russian with the game's windows), the window
+// icon, the toolkit's default font (which the windows built at run time and the message boxes
+// use), then the start-up effects below. The program and the tests of its shell start alike.
+void ConfigureApplication(SchetovikApplication& app);
+
 // In this order: hints stay up for SchetovikApplication::kHintHidePauseMs, the program's
 // random generator is made and seeded from the clock, and the system is told not to show
 // critical-error boxes. (The author-window watcher comes next; main creates it.)

@@ -12,7 +12,7 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   SchetovikApplication app(argc, argv);
-  ApplyStartupEffects(app);
+  ConfigureApplication(app);
   app.setTitle(ApplicationTitleText());
   ::testing::InitGoogleTest(&argc, argv);
   return EndTestProgram(RUN_ALL_TESTS());

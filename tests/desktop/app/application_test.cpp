@@ -242,8 +242,9 @@ TEST_F(Hints, WithoutThePauseQtKeepsItsOwnDuration) {
   EXPECT_LT(TipLifetime(tip), 1000000);
 }
 
-// Qt's own texts, translated from the program's resources: none of them is left in English.
-// Without the translation the same texts are English, so the check does see the difference.
+// Qt's own texts, translated from the program's resources by the start-up: none of them is left
+// in English. Without the translation the same texts are English, so the check does see the
+// difference.
 TEST(QtTranslation, PutsQtsOwnTextsIntoRussian) {
   // The texts of Qt's standard menus and dialogs, as a player meets them; a menu entry's key
   // after its tab is a key's name, not a text.
@@ -285,17 +286,19 @@ TEST(QtTranslation, PutsQtsOwnTextsIntoRussian) {
     }
     return english;
   };
-  const QStringList before = texts();
-  ASSERT_GE(before.size(), 14);
-  EXPECT_EQ(latin(before), before) << "every text English before";
+  // The start-up made them Russian, as the program's own start-up does.
+  const QStringList started = texts();
+  ASSERT_GE(started.size(), 14);
+  EXPECT_EQ(latin(started), QStringList()) << started.join(QStringLiteral(" | ")).toStdString();
 
-  QTranslator* translator = InstallQtTranslation(App());
-  ASSERT_NE(translator, nullptr);
-  const QStringList after = texts();
-  QCoreApplication::removeTranslator(translator);
-  delete translator;
-  EXPECT_EQ(after.size(), before.size());
-  EXPECT_EQ(latin(after), QStringList()) << after.join(QStringLiteral(" | ")).toStdString();
+  // Without the program's translation the same texts are English: the check sees the difference.
+  const QList<QTranslator*> installed = App().findChildren<QTranslator*>();
+  ASSERT_FALSE(installed.isEmpty());
+  for (QTranslator* translator : installed) QCoreApplication::removeTranslator(translator);
+  const QStringList bare = texts();
+  for (QTranslator* translator : installed) QCoreApplication::installTranslator(translator);
+  EXPECT_EQ(latin(bare), bare) << "every text English without the translation";
+  EXPECT_EQ(bare.size(), started.size());
 }
 
 }  // namespace
