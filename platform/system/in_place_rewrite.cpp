@@ -31,20 +31,13 @@ FileStatus WriteWholeLines(HeldFileAccess& file, std::string_view bytes, std::ui
   return FileStatus::kDone;
 }
 
-// Whether bytes stand whole at a line start somewhere at or after from: the file is read from
-// the line start at or before from on, a block at a time, keeping as much of the last block as a
-// match could span.
+// Whether bytes stand whole at a line start somewhere at or after from, as the file stands now.
 FileStatus StandsWhole(HeldFileAccess& file, std::uint64_t from, std::string_view bytes) {
-  const std::uint64_t size = file.Size();
-  if (size < from + bytes.size()) return FileStatus::kWriteError;
   // One byte before from, so that a match at from is known to start a line.
   const std::uint64_t start = from > 0 ? from - 1 : 0;
-  std::string region(static_cast<std::size_t>(size - start), '\0');
-  for (std::size_t done = 0; done < region.size();) {
-    const long got = file.ReadAt(region.data() + done, region.size() - done, start + done);
-    if (got <= 0) return FileStatus::kReadError;
-    done += static_cast<std::size_t>(got);
-  }
+  std::string region;
+  const FileStatus read = file.ReadToEnd(start, region);
+  if (read != FileStatus::kDone) return read;
   for (std::size_t at = region.find(bytes); at != std::string::npos;
        at = region.find(bytes, at + 1)) {
     // Where the file ended when the bytes were written, or after a line of another copy's; bytes

@@ -20,6 +20,10 @@ class HeldFileAccess {
   // All of bytes at the file's end as the system finds it at the moment of the write (not as
   // Size() gave it before), in one write where the system takes it whole.
   virtual FileStatus AppendAtEnd(std::string_view bytes) = 0;
+  // The bytes from offset to the file's real end, read to the end of what the system gives (not
+  // to a length known before), through a view of the file that no cache of this machine's stands
+  // in for: on a network or FUSE file system another machine may have added to it meanwhile.
+  virtual FileStatus ReadToEnd(std::uint64_t offset, std::string& bytes) = 0;
   virtual FileStatus Cut(std::uint64_t length) = 0;
   virtual FileStatus Flush() = 0;
   // Room for count more bytes after offset, the length unchanged. kNoRoom only when the disk

@@ -343,6 +343,27 @@ class HeldDescriptor final : public HeldFileAccess {
     return ::WriteAt(fd_, bytes, offset, blockSize);
   }
   FileStatus AppendAtEnd(std::string_view bytes) override { return AppendCall(fd_, bytes); }
+  FileStatus ReadToEnd(std::uint64_t offset, std::string& bytes) override {
+    // A fresh open: a FUSE or network file system drops this machine's cached pages of the file
+    // on open, and a read past the length it knows asks the server for the real one.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    const int fresh = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int from = fresh >= 0 ? fresh : fd_;
+    bytes.clear();
+    std::vector<char> buffer(4096);
+    FileStatus status = FileStatus::kDone;
+    for (;;) {
+      const long got = ::ReadAt(from, buffer.data(), buffer.size(), offset + bytes.size());
+      if (got == 0) break;
+      if (got < 0) {
+        status = Failed();
+        break;
+      }
+      bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (fresh >= 0) ::close(fresh);
+    return status;
+  }
   FileStatus Cut(std::uint64_t length) override { return CutCall(fd_, length); }
   FileStatus Flush() override { return FlushCall(fd_); }
   FileStatus Reserve(std::uint64_t offset, std::uint64_t count) override {

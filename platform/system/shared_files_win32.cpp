@@ -153,6 +153,16 @@ class HeldHandle final : public HeldFileAccess {
     return ::WriteAt(file_, bytes, offset, blockSize);
   }
   FileStatus AppendAtEnd(std::string_view bytes) override { return AppendCall(file_, bytes); }
+  FileStatus ReadToEnd(std::uint64_t offset, std::string& bytes) override {
+    bytes.clear();
+    std::vector<char> buffer(4096);
+    for (;;) {
+      const long got = ::ReadAt(file_, buffer.data(), buffer.size(), offset + bytes.size());
+      if (got == 0) return FileStatus::kDone;
+      if (got < 0) return Failed();
+      bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+  }
   FileStatus Cut(std::uint64_t length) override { return CutCall(file_, length); }
   FileStatus Flush() override { return FlushCall(file_); }
   FileStatus Reserve(std::uint64_t offset, std::uint64_t count) override {
