@@ -2,6 +2,7 @@
 
 #include "core/base/application_title.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 #include "resources/pictures.h"
@@ -98,7 +99,7 @@ void SplashWindow::OnSplashTimer() {
 void SplashWindow::PrepareClosingNotice() {
   if (noticePrepared_) return;
   noticePrepared_ = true;
-  closingNoticeLabel->setText(QString::fromUtf8("Программа закрывается..."));
+  closingNoticeLabel->setText(UiText(u8"Программа закрывается..."));
   QFont font = FormFont(32);
   // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
   // instead of being cut off.

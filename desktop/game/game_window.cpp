@@ -7,6 +7,7 @@
 #include "desktop/game/field_canvas.h"
 #include "desktop/game/field_painting.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/message_box.h"
 #include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
@@ -32,18 +33,9 @@ constexpr int kFieldWidth = kFieldColumns * kCellSize;  // 560
 constexpr int kFieldHeight = kFieldRows * kCellSize;    // 400
 
 // Captions of controls, from our UTF-8 sources.
-QString Caption(const char8_t* utf8) { return QString::fromUtf8(utf8); }
-
 void SetLabelText(QLabel* label, const std::string& text) {
   label->setText(FromWin1251Lines(text));
   label->adjustSize();  // the label fits its text
-}
-
-// A label whose text may hold the player's name: shown as typed, never read as markup.
-QLabel* PlainLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -92,9 +84,9 @@ void GameWindow::CreateControls() {
   fieldCanvas->setFixedSize(kFieldWidth, kFieldHeight);
   // The field is a picture only: a screen reader says what it is, not what it shows now, which
   // would count the cubes for the player.
-  fieldCanvas->setAccessibleName(Caption(u8"Игровое поле"));
+  fieldCanvas->setAccessibleName(UiText(u8"Игровое поле"));
   fieldCanvas->setAccessibleDescription(
-      Caption(u8"Кубики серий, которые нужно сосчитать; между играми приветствие или итог игры."));
+      UiText(u8"Кубики серий, которые нужно сосчитать; между играми приветствие или итог игры."));
 
   statusLabel = PlainLabel(clientArea);
   statusLabel->move(0, 8);
@@ -118,7 +110,7 @@ void GameWindow::CreateControls() {
   // A screen reader names the answer's field by the question above it.
   questionLabel->setBuddy(answerEdit);
 
-  checkAnswerButton = new QPushButton(Caption(u8"Проверить ответ"), clientArea);
+  checkAnswerButton = new QPushButton(UiText(u8"Проверить ответ"), clientArea);
   checkAnswerButton->setGeometry(0, 200, 161, 25);
   checkAnswerButton->setFont(FormFont(16, true));
   // Enter anywhere in the window presses it while it is shown.
@@ -139,20 +131,20 @@ void GameWindow::CreateMenu() {
   mainMenu = new QMenuBar(this);
   layout()->setMenuBar(mainMenu);
 
-  gameMenu = mainMenu->addMenu(Caption(u8"Игра"));
-  newGameAction = gameMenu->addAction(Caption(u8"Новая игра"));
+  gameMenu = mainMenu->addMenu(UiText(u8"Игра"));
+  newGameAction = gameMenu->addAction(UiText(u8"Новая игра"));
   newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
   separatorAfterNewGame = gameMenu->addSeparator();
-  parametersAction = gameMenu->addAction(Caption(u8"Параметры..."));
+  parametersAction = gameMenu->addAction(UiText(u8"Параметры..."));
   parametersAction->setShortcut(QKeySequence(Qt::Key_F5));
-  resultsAction = gameMenu->addAction(Caption(u8"Итоги..."));
+  resultsAction = gameMenu->addAction(UiText(u8"Итоги..."));
   resultsAction->setShortcut(QKeySequence(Qt::Key_F3));
   separatorBeforeQuit = gameMenu->addSeparator();
-  quitAction = gameMenu->addAction(Caption(u8"Выход"));
+  quitAction = gameMenu->addAction(UiText(u8"Выход"));
   quitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  helpMenu = mainMenu->addMenu(Caption(u8"Справка"));
-  helpAction = helpMenu->addAction(Caption(u8"Вызов справки..."));
+  helpMenu = mainMenu->addMenu(UiText(u8"Справка"));
+  helpAction = helpMenu->addAction(UiText(u8"Вызов справки..."));
   helpAction->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The shortcuts belong to the window, so they work while its menus are closed.
@@ -241,7 +233,6 @@ void GameWindow::ShowInputPanel(bool show) {
     answerEdit->setFocus();
   }
 }
-
 
 bool GameWindow::IsShowing() const { return isVisible(); }
 

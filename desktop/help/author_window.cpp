@@ -1,5 +1,6 @@
 #include "desktop/help/author_window.h"
 
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/window_conventions.h"
 #include "platform/window/window_compositing.h"
 #include "resources/pictures.h"
@@ -40,7 +41,7 @@ class FrameWatcher final : public QObject {
 
 }  // namespace
 
-QString AuthorName() { return QStringLiteral("Мастер Кубик"); }
+QString AuthorName() { return UiText(u8"Мастер Кубик"); }
 
 QString AuthorBiography() {
   return QStringLiteral(
@@ -128,7 +129,7 @@ std::unique_ptr<AuthorWindow> AuthorWindow::BuildAuthorWindow(const KeyStateQuer
 
   QObject::connect(self.closeButton_, &QPushButton::clicked, window.get(), &AuthorWindow::Dismiss);
   self.closeButton_->resize(kButtonWidth, kButtonHeight);
-  self.closeButton_->setText(QStringLiteral("Исчезни!"));
+  self.closeButton_->setText(UiText(u8"Исчезни!"));
 
   self.bioText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   self.bioText_->setWordWrap(true);

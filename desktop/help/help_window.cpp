@@ -4,6 +4,7 @@
 #include "core/base/win1251.h"
 #include "desktop/help/help_text.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/window_conventions.h"
 #include "resources/pictures.h"
 
@@ -39,9 +40,9 @@ HelpWindow::HelpWindow(const QString& checkButtonCaption, QWidget* parent)
   rulesText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rulesText->setFont(FormFont(16, true));
 
-  closeButton = new QPushButton(QStringLiteral("Понятно!"), this);
+  closeButton = new QPushButton(UiText(u8"Понятно!"), this);
   closeButton->setGeometry(8, 368, 81, 25);
-  closeButton->setToolTip(QStringLiteral("То же самое, что и кнопка \"OK\""));
+  closeButton->setToolTip(UiText(u8"То же самое, что и кнопка \"OK\""));
   // Neither the default button nor the cancel one: Enter and Esc elsewhere do not close.
   closeButton->setAutoDefault(false);
   connect(closeButton, &QPushButton::clicked, this, &HelpWindow::Dismiss);

@@ -4,6 +4,7 @@
 #include "core/base/win1251.h"
 #include "core/game/journal_lines.h"
 #include "desktop/widgets/form_font.h"
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/message_box.h"
 #include "desktop/widgets/window_conventions.h"
 
@@ -56,8 +57,9 @@ class TrackBar final : public QSlider {
   }
 };
 
-QLabel* MakeLabel(QWidget* parent, const char* utf8, int left, int top, int width, int height) {
-  auto* label = new QLabel(QString::fromUtf8(utf8), parent);
+QLabel* MakeLabel(QWidget* parent, const char8_t* utf8, int left, int top, int width,
+                  int height) {
+  auto* label = new QLabel(UiText(utf8), parent);
   label->setGeometry(left, top, width, height);
   return label;
 }
@@ -68,8 +70,8 @@ QLineEdit* MakeEdit(QWidget* parent, int top) {
   return edit;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* utf8, int left) {
-  auto* button = new QPushButton(QString::fromUtf8(utf8), parent);
+QPushButton* MakeButton(QWidget* parent, const char8_t* utf8, int left) {
+  auto* button = new QPushButton(UiText(utf8), parent);
   button->setGeometry(left, 152, 75, 25);
   return button;
 }
@@ -81,18 +83,18 @@ ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* par
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       files_(files),
       game_(std::move(game)) {
-  setWindowTitle(QStringLiteral("Параметры игры (настройки игры)"));
+  setWindowTitle(UiText(u8"Параметры игры (настройки игры)"));
   setFixedSize(320, 203);
   setFont(FormFont(11));  // 8 pt at 96 dpi
 
-  seriesLabel = MakeLabel(this, "Количество серий (показов с кубиками):", 64, 8, 207, 13);
+  seriesLabel = MakeLabel(this, u8"Количество серий (показов с кубиками):", 64, 8, 207, 13);
   seriesEdit = MakeEdit(this, 8);
-  rowsLabel = MakeLabel(this, "Количество строк в каждой серии:", 96, 32, 177, 13);
+  rowsLabel = MakeLabel(this, u8"Количество строк в каждой серии:", 96, 32, 177, 13);
   rowsEdit = MakeEdit(this, 32);
-  delayLabel = MakeLabel(this, "Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
+  delayLabel = MakeLabel(this, u8"Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
   delayEdit = MakeEdit(this, 56);
   difficultyLabel =
-      MakeLabel(this, "Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
+      MakeLabel(this, u8"Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
 
   difficultySlider = new TrackBar(Qt::Horizontal, this);
   difficultySlider->setGeometry(8, 96, 305, 33);
@@ -103,18 +105,18 @@ ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* par
   difficultySlider->setTickInterval(1);
   difficultySlider->setTickPosition(QSlider::TicksBelow);
 
-  harderLabel = MakeLabel(this, "сложнее (больше кубиков)", 8, 128, 135, 13);
-  easierLabel = MakeLabel(this, "легче (меньше кубиков)", 192, 128, 121, 13);
+  harderLabel = MakeLabel(this, u8"сложнее (больше кубиков)", 8, 128, 135, 13);
+  easierLabel = MakeLabel(this, u8"легче (меньше кубиков)", 192, 128, 121, 13);
 
-  okButton = MakeButton(this, "OK", 32);
+  okButton = MakeButton(this, u8"OK", 32);
   okButton->setDefault(true);
-  cancelButton = MakeButton(this, "Отмена", 120);
-  applyButton = MakeButton(this, "Применить", 208);
+  cancelButton = MakeButton(this, u8"Отмена", 120);
+  applyButton = MakeButton(this, u8"Применить", 208);
   connect(okButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndClose);
   connect(cancelButton, &QPushButton::clicked, this, &ParametersDialog::Cancel);
   connect(applyButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndStay);
 
-  limitsLabel = MakeLabel(this, "В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
+  limitsLabel = MakeLabel(this, u8"В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
   QPalette warning = limitsLabel->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
   limitsLabel->setPalette(warning);

@@ -1,7 +1,7 @@
 #include "desktop/results/results_chart.h"
 
 #include "desktop/results/plot_layer.h"
-#include "desktop/results/results_text.h"
+#include "desktop/widgets/interface_text.h"
 
 #include <QChart>
 #include <QChartView>
@@ -26,7 +26,6 @@
 
 namespace {
 
-using results_text::Text;
 
 // Consecutive items in runs of one size, so that there are at most mostPoints runs.
 std::size_t RunLength(std::size_t count, std::size_t mostPoints) {
@@ -279,13 +278,13 @@ QString ParametersText(const GameParameters& p) {
 }
 
 QString DateText(const QDate& date) {
-  return date.isValid() ? VisitDateText(date) : Text(u8"без даты");
+  return date.isValid() ? VisitDateText(date) : UiText(u8"без даты");
 }
 
 // The dates of a span of visits: one date, or the first and the last.
 QString DatesText(const QDate& first, const QDate& last) {
   const QString from = DateText(first), to = DateText(last);
-  return from == to ? from : from + Text(u8" – ") + to;
+  return from == to ? from : from + UiText(u8" – ") + to;
 }
 
 // The date of the visit in which the game at index was played. A game carries no date of its
@@ -365,14 +364,14 @@ QString GameTip(const GamePoint& point, const PlayerSummary& player,
   const std::size_t last = point.first + static_cast<std::size_t>(point.games) - 1;
   QString tip;
   if (point.games == 1) {
-    tip = Text(u8"Игра %1, %2: правильный ответ %3, ответ %4 — %5")
+    tip = UiText(u8"Игра %1, %2: правильный ответ %3, ответ %4 — %5")
               .arg(point.first + 1)
               .arg(DateText(GameDate(player, point.first)))
               .arg(point.rightTotal)
               .arg(point.answer)
-              .arg(point.IsVictory() ? Text(u8"победа") : Text(u8"поражение"));
+              .arg(point.IsVictory() ? UiText(u8"победа") : UiText(u8"поражение"));
   } else {
-    tip = Text(u8"Игры %1–%2, %3: побед %4 из %5")
+    tip = UiText(u8"Игры %1–%2, %3: побед %4 из %5")
               .arg(point.first + 1)
               .arg(last + 1)
               .arg(DatesText(GameDate(player, point.first), GameDate(player, last)))
@@ -380,14 +379,14 @@ QString GameTip(const GamePoint& point, const PlayerSummary& player,
               .arg(point.games);
   }
   if (point.parameters >= 0 && static_cast<std::size_t>(point.parameters) < parameterSets.size()) {
-    tip += Text(u8"\nПараметры: ") + ParametersText(parameterSets[point.parameters]);
+    tip += UiText(u8"\nПараметры: ") + ParametersText(parameterSets[point.parameters]);
   }
-  if (point.parametersChanged) tip += Text(u8"\nПеред этим параметры изменились");
+  if (point.parametersChanged) tip += UiText(u8"\nПеред этим параметры изменились");
   return tip;
 }
 
 QString VisitTip(const VisitPoint& point) {
-  return Text(u8"%1: побед %2 из %3")
+  return UiText(u8"%1: побед %2 из %3")
       .arg(DatesText(point.date, point.lastDate))
       .arg(point.victories)
       .arg(point.games);
@@ -398,11 +397,11 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   const std::vector<GameRecord>& games = player.gameList;
   if (games.empty()) return EmptyChart();
 
-  auto* right = Line(Text(u8"Правильный ответ"), results_colours::kRightTotal, 3.0);
-  auto* answer = Line(Text(u8"Ответ игрока"), results_colours::kAnswer, 2.0);
-  const Markers victories(Text(u8"Победа"), results_colours::kVictory, MarkerShape::kCircle, 8);
-  const Markers defeats(Text(u8"Поражение"), results_colours::kDefeat, MarkerShape::kDiamond, 9);
-  const Markers changes(Text(u8"Параметры изменены"), results_colours::kParameters,
+  auto* right = Line(UiText(u8"Правильный ответ"), results_colours::kRightTotal, 3.0);
+  auto* answer = Line(UiText(u8"Ответ игрока"), results_colours::kAnswer, 2.0);
+  const Markers victories(UiText(u8"Победа"), results_colours::kVictory, MarkerShape::kCircle, 8);
+  const Markers defeats(UiText(u8"Поражение"), results_colours::kDefeat, MarkerShape::kDiamond, 9);
+  const Markers changes(UiText(u8"Параметры изменены"), results_colours::kParameters,
                         MarkerShape::kTriangle, 9);
 
   // The range comes from the games themselves, not from the thinned points: it stays as it is
@@ -431,9 +430,9 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   chart->legend()->setAlignment(Qt::AlignBottom);
   for (const Markers* markers : {&victories, &defeats, &changes}) markers->ShowInLegend(*chart);
   const double count = static_cast<double>(games.size());
-  auto* gamesAxis = Axis(Text(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
+  auto* gamesAxis = Axis(UiText(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
   PlotLayer* layer =
-      Attach(*chart, gamesAxis, Axis(Text(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
+      Attach(*chart, gamesAxis, Axis(UiText(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
 
   // The points shown, shared with the tips; replaced whole when the plot's width changes.
   const auto shown = std::make_shared<std::vector<GamePoint>>();
@@ -455,7 +454,7 @@ QChart* MakeGamesChart(const PlayerSummary& player,
     layer->SetPoints(victories.series, victoryPoints);
     layer->SetPoints(defeats.series, defeatPoints);
     layer->SetPoints(changes.series, changePoints);
-    gamesAxis->setTitleText(run > 1 ? Text(u8"Игры (по %1 в точке)").arg(run) : Text(u8"Игры"));
+    gamesAxis->setTitleText(run > 1 ? UiText(u8"Игры (по %1 в точке)").arg(run) : UiText(u8"Игры"));
   };
   FollowPlotWidth(chart, fill, lastGamesPlotWidth);
   const bool anyChange = std::any_of(games.begin(), games.end(),
@@ -483,7 +482,7 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
                    [](const VisitRecord& visit) { return visit.games > 0; })) {
     return EmptyChart();
   }
-  auto* line = Line(Text(u8"Доля побед за посещение, %"), results_colours::kShare, 2.0);
+  auto* line = Line(UiText(u8"Доля побед за посещение, %"), results_colours::kShare, 2.0);
   const Markers dots(QString(), results_colours::kShare, MarkerShape::kCircle, 7);
   QChart* chart = NewChart();
   chart->addSeries(line);
@@ -493,9 +492,9 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
   const double count = static_cast<double>(visits.size());
   // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
   // rather than cut in half by the plot's edge; its ticks stay at the round shares.
-  QValueAxis* shares = Axis(Text(u8"Побед, %"), -8, 108, lastSharesStep);
+  QValueAxis* shares = Axis(UiText(u8"Побед, %"), -8, 108, lastSharesStep);
   PlotLayer* layer =
-      Attach(*chart, Axis(Text(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
+      Attach(*chart, Axis(UiText(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
   // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
   QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
     lastSharesStep = plot.height() < 5 * 24 ? 50 : 25;

@@ -2,11 +2,10 @@
 
 #include "core/base/victory_share.h"
 #include "core/base/win1251.h"
-#include "desktop/results/results_text.h"
+#include "desktop/widgets/interface_text.h"
 
 namespace {
 
-using results_text::Text;
 
 // In percent with one decimal after a comma, as Russian writes it ("75,0"), rounded as the
 // command line's table rounds it.
@@ -52,7 +51,7 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
       return display ? QVariant(QString::number(player.victories)) : QVariant(qint64{player.victories});
     case kShareColumn:
       // Without games there is no share: such a row sorts below every share, 0 % included.
-      if (player.games == 0) return display ? QVariant(Text(u8"—")) : QVariant(-1.0);
+      if (player.games == 0) return display ? QVariant(UiText(u8"—")) : QVariant(-1.0);
       return display ? QVariant(Share(player) + QStringLiteral(" %"))
                      : QVariant(player.VictoryShare());
     case kLastVisitColumn:
@@ -71,17 +70,17 @@ QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation,
   if (section == kShareColumn && role == kFileRole) return QString::fromUtf8(kShareHeading);
   switch (section) {
     case kNameColumn:
-      return Text(u8"Игрок");
+      return UiText(u8"Игрок");
     case kVisitsColumn:
-      return Text(u8"Посещений");
+      return UiText(u8"Посещений");
     case kGamesColumn:
-      return Text(u8"Игр");
+      return UiText(u8"Игр");
     case kVictoriesColumn:
-      return Text(u8"Побед");
+      return UiText(u8"Побед");
     case kShareColumn:
-      return Text(u8"Доля побед");
+      return UiText(u8"Доля побед");
     case kLastVisitColumn:
-      return Text(u8"Последнее посещение");
+      return UiText(u8"Последнее посещение");
     default:
       return {};
   }

@@ -4,7 +4,7 @@
 #include "core/base/win1251.h"
 #include "desktop/results/results_chart.h"
 #include "desktop/results/results_table_model.h"
-#include "desktop/results/results_text.h"
+#include "desktop/widgets/interface_text.h"
 
 #include <QChart>
 #include <QChartView>
@@ -31,7 +31,6 @@
 
 namespace {
 
-using results_text::Text;
 
 // What the window says above the table: why the journal was not read, or how much of it was
 // not understood. Empty when there is nothing to say.
@@ -39,26 +38,19 @@ QString NoticeText(FileStatus reading, const JournalSummary& summary, const QStr
   switch (reading) {
     case FileStatus::kDone:
       if (summary.unrecognisedLines == 0) return {};
-      return Text(u8"Строк журнала, которые не удалось распознать: %1")
+      return UiText(u8"Строк журнала, которые не удалось распознать: %1")
           .arg(summary.unrecognisedLines);
     case FileStatus::kMissing:
-      return Text(u8"Журнала ещё нет: %1").arg(path);
+      return UiText(u8"Журнала ещё нет: %1").arg(path);
     case FileStatus::kNotAFile:
-      return Text(u8"Журнал не прочитан: под именем %1 не файл.").arg(path);
+      return UiText(u8"Журнал не прочитан: под именем %1 не файл.").arg(path);
     case FileStatus::kTooLong:
-      return Text(u8"Журнал не прочитан: файл %1 слишком велик.").arg(path);
+      return UiText(u8"Журнал не прочитан: файл %1 слишком велик.").arg(path);
     default:
       break;
   }
-  return Text(u8"Журнал не прочитан: файл %1 занят другой программой или закрыт для чтения.")
+  return UiText(u8"Журнал не прочитан: файл %1 занят другой программой или закрыт для чтения.")
       .arg(path);
-}
-
-QLabel* PlainLabel(QWidget* parent) {
-  auto* label = new QLabel(parent);
-  // File paths and players' names are shown as they are, never read as markup.
-  label->setTextFormat(Qt::PlainText);
-  return label;
 }
 
 QChartView* ChartView(QWidget* parent, int height) {
@@ -98,7 +90,7 @@ QMargins FrameOf(const QWidget* window) {
 }  // namespace
 
 QString ResultsWindow::FileFilter(FileKind kind) {
-  return kind == FileKind::kTable ? Text(u8"Таблица CSV (*.csv)") : Text(u8"Рисунок PNG (*.png)");
+  return kind == FileKind::kTable ? UiText(u8"Таблица CSV (*.csv)") : UiText(u8"Рисунок PNG (*.png)");
 }
 
 ResultsWindow::FileKind ResultsWindow::KindOf(const QString& filter) {
@@ -120,7 +112,7 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
                              QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
-  setWindowTitle(Text(u8"Итоги"));
+  setWindowTitle(UiText(u8"Итоги"));
   // One attempt, no pause: the game's window and timer stand still while this reads, and a
   // pause would draw from the game's random generator.
   const FileStatus reading =
@@ -154,30 +146,30 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   // Small minimums, so that the whole window fits a netbook's 1024 x 600; room beyond them
   // goes to the charts.
   Table->setMinimumHeight(80);
-  Table->setAccessibleName(Text(u8"Игроки"));
+  Table->setAccessibleName(UiText(u8"Игроки"));
   layout->addWidget(Table, 3);
 
   ChartCaption = PlainLabel(this);
   layout->addWidget(ChartCaption);
   GamesChart = ChartView(this, 170);
   // Pictures only: a screen reader says what they show; the table holds the figures.
-  GamesChart->setAccessibleName(Text(u8"График игр"));
+  GamesChart->setAccessibleName(UiText(u8"График игр"));
   GamesChart->setAccessibleDescription(
-      Text(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
+      UiText(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
            u8"изменения параметров."));
   layout->addWidget(GamesChart, 6);
   VisitsChart = ChartView(this, 125);
-  VisitsChart->setAccessibleName(Text(u8"График посещений"));
-  VisitsChart->setAccessibleDescription(Text(u8"Доля побед в процентах за каждое посещение."));
+  VisitsChart->setAccessibleName(UiText(u8"График посещений"));
+  VisitsChart->setAccessibleDescription(UiText(u8"Доля побед в процентах за каждое посещение."));
   layout->addWidget(VisitsChart, 3);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  SaveButton = new QPushButton(Text(u8"Сохранить..."), this);
+  SaveButton = new QPushButton(UiText(u8"Сохранить..."), this);
   SaveButton->setAutoDefault(false);
   connect(SaveButton, &QPushButton::clicked, this, &ResultsWindow::AskAndSave);
   buttons->addWidget(SaveButton);
-  CloseButton = new QPushButton(Text(u8"Закрыть"), this);
+  CloseButton = new QPushButton(UiText(u8"Закрыть"), this);
   CloseButton->setDefault(true);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(CloseButton);
@@ -230,7 +222,7 @@ void ResultsWindow::FitScreen() {
 void ResultsWindow::ShowPlayer(int summaryRow) {
   if (summaryRow < 0 || static_cast<std::size_t>(summaryRow) >= summary_.players.size()) {
     charted_ = nullptr;
-    ChartCaption->setText(Text(u8"Нет игр для графика."));
+    ChartCaption->setText(UiText(u8"Нет игр для графика."));
     Replace(GamesChart, new QChart);
     Replace(VisitsChart, new QChart);
     return;
@@ -239,8 +231,8 @@ void ResultsWindow::ShowPlayer(int summaryRow) {
   const QString name = FromWin1251(charted_->name);
   ChartCaption->setText(
       charted_->games > 0
-          ? Text(u8"Игры игрока %1 по порядку и доля побед за каждое посещение").arg(name)
-          : Text(u8"У игрока %1 ещё нет игр.").arg(name));
+          ? UiText(u8"Игры игрока %1 по порядку и доля побед за каждое посещение").arg(name)
+          : UiText(u8"У игрока %1 ещё нет игр.").arg(name));
   Replace(GamesChart, MakeGamesChart(*charted_, summary_.parameterSets));
   Replace(VisitsChart, MakeVisitsChart(*charted_));
 }
@@ -301,7 +293,7 @@ bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
   if (!written) {
     file.cancelWriting();
     QMessageBox box(QMessageBox::Warning, windowTitle(),
-                    Text(u8"Файл %1 не удалось записать: папка закрыта для записи, файл занят "
+                    UiText(u8"Файл %1 не удалось записать: папка закрыта для записи, файл занят "
                          u8"другой программой или на диске нет места.")
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::Ok, this);
@@ -312,7 +304,7 @@ bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
 }
 
 void ResultsWindow::AskAndSave() {
-  QFileDialog dialog(this, Text(u8"Сохранить итоги"));
+  QFileDialog dialog(this, UiText(u8"Сохранить итоги"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({FileFilter(FileKind::kTable), FileFilter(FileKind::kPicture)});
@@ -333,8 +325,8 @@ void ResultsWindow::AskAndSave() {
 }
 
 bool ResultsWindow::MayReplace(const QString& path) {
-  QMessageBox box(QMessageBox::Warning, Text(u8"Сохранить итоги"),
-                  Text(u8"Файл %1 уже существует.\nЗаменить его?")
+  QMessageBox box(QMessageBox::Warning, UiText(u8"Сохранить итоги"),
+                  UiText(u8"Файл %1 уже существует.\nЗаменить его?")
                       .arg(QDir::toNativeSeparators(path)),
                   QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);

@@ -3,6 +3,7 @@
 #include "core/base/application_title.h"
 #include "core/base/text_helpers.h"
 #include "core/base/win1251.h"
+#include "desktop/widgets/interface_text.h"
 #include "desktop/widgets/masked_line_edit.h"
 #include "desktop/widgets/message_box.h"
 #include "desktop/widgets/window_conventions.h"
@@ -183,7 +184,7 @@ void InputDialog(const std::string& dialogCaption, const LineList& prompts,
   QObject::connect(okButton, &QPushButton::clicked, okButton, [] { OkClick(); });
   QWidget::setTabOrder(lastInTabOrder, okButton);
 
-  auto* cancelButton = new QPushButton(QString::fromUtf8("Отмена"), window.get());
+  auto* cancelButton = new QPushButton(UiText(u8"Отмена"), window.get());
   cancelButton->setObjectName(QStringLiteral("CancelButton"));
   cancelButton->setGeometry(clientWidth / 2 + 4, okButton->y(), kButtonWidth, kButtonHeight);
   QObject::connect(cancelButton, &QPushButton::clicked, window.get(), &QDialog::reject);

@@ -1,6 +1,7 @@
 #include "desktop/widgets/masked_line_edit.h"
 
 #include "core/base/win1251.h"
+#include "desktop/widgets/interface_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -206,16 +207,16 @@ void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event) {
   const bool editable = !isReadOnly();
   const bool selection = hasSelectedText();
   const bool revealing = echoMode() == QLineEdit::Normal;
-  menu.addAction(QString::fromUtf8("Вырезать"), this, &MaskedLineEdit::CutSelection)
+  menu.addAction(UiText(u8"Вырезать"), this, &MaskedLineEdit::CutSelection)
       ->setEnabled(editable && selection);
-  menu.addAction(QString::fromUtf8("Копировать"), this, &QLineEdit::copy)
+  menu.addAction(UiText(u8"Копировать"), this, &QLineEdit::copy)
       ->setEnabled(selection && revealing);
-  menu.addAction(QString::fromUtf8("Вставить"), this, &MaskedLineEdit::PasteClipboard)
+  menu.addAction(UiText(u8"Вставить"), this, &MaskedLineEdit::PasteClipboard)
       ->setEnabled(editable && !QApplication::clipboard()->text().isEmpty());
-  menu.addAction(QString::fromUtf8("Удалить"), this, &MaskedLineEdit::EraseSelection)
+  menu.addAction(UiText(u8"Удалить"), this, &MaskedLineEdit::EraseSelection)
       ->setEnabled(editable && selection);
   menu.addSeparator();
-  menu.addAction(QString::fromUtf8("Выделить всё"), this, &QLineEdit::selectAll);
+  menu.addAction(UiText(u8"Выделить всё"), this, &QLineEdit::selectAll);
   menu.exec(event->globalPos());
   event->accept();
 }
