@@ -380,12 +380,41 @@ TEST(CyrillicNames, GoThroughSaveLoadAppendAndLookup) {
 // searched where it is.
 class LongPath : public ::testing::TestWithParam<std::size_t> {};
 
+// Removes a chain of folders past MAX_PATH and the files in the deepest, through the long form
+// of their paths, which the scratch folder's own removal cannot reach.
+struct LongFolders {
+  std::string base;  // the folder they are made in
+  std::vector<std::string> folders;
+  ~LongFolders() {
+    // The store makes a file's folder the current one, and a current folder cannot be removed.
+    ::SetCurrentDirectoryW(SystemPath(base).c_str());
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+      WIN32_FIND_DATAW found;
+      const HANDLE search = ::FindFirstFileW(SystemPath(*folder + "/*").c_str(), &found);
+      if (search != INVALID_HANDLE_VALUE) {
+        do {
+          if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            ::DeleteFileW(SystemPath(*folder + "/" + Utf8FromWide(found.cFileName)).c_str());
+          }
+        } while (::FindNextFileW(search, &found) != 0);
+        ::FindClose(search);
+      }
+      if (::RemoveDirectoryW(SystemPath(*folder).c_str()) == 0) {
+        ADD_FAILURE() << "could not remove a folder " << folder->size()
+                      << " characters long: error " << ::GetLastError();
+      }
+    }
+  }
+};
+
 TEST_P(LongPath, GoesThroughEveryStep) {
   ScratchFolder scratch;
+  LongFolders made{scratch.path(), {}};
   std::string folder = scratch.path();
   while (folder.size() < GetParam()) {
     folder += "/" + std::string(std::min<std::size_t>(60, GetParam() - folder.size() + 1), 'd');
     ASSERT_NE(::CreateDirectoryW(SystemPath(folder).c_str(), nullptr), 0) << folder.size();
+    made.folders.push_back(folder);
   }
   const std::string settings = folder + "/Программа.ini";
   const std::string journal = HistoryPath(folder);
