@@ -193,7 +193,8 @@ FileStatus ReplaceWithTries(const std::string& path, const MakeContent& make, Tr
 // kTooLong past the length that can be read (unless anyLength: a copy streams the file block by
 // block, so it takes one of any length).
 OpenedFile<LoadingFile> OpenForLoad(const std::string& path, Tries tries = kDescribedTries,
-                                    bool anyLength = false) {
+                                    bool anyLength = false,
+                                    LoadingFile::Links links = LoadingFile::Links::kAll) {
   if (path.empty()) return {nullptr, FileStatus::kMissing};  // no folder to keep files in
   // Asked before the search for the file, which makes its folder the current one.
   const bool named = PathNamesAnything(path);
@@ -201,7 +202,7 @@ OpenedFile<LoadingFile> OpenForLoad(const std::string& path, Tries tries = kDesc
   if (!found) return {nullptr, named ? FileStatus::kNotAFile : FileStatus::kMissing};
   OpenedFile<LoadingFile> opened{nullptr, FileStatus::kHeld};
   for (int attempt = 0; attempt < tries.attempts; ++attempt) {
-    opened = LoadingFile::Open(*found);
+    opened = LoadingFile::Open(*found, links);
     if (opened.status != FileStatus::kHeld) break;
     if (tries.pause) PauseAfterFailedAttempt();
   }
@@ -319,7 +320,10 @@ FileStatus CopyTextFile(const std::string& from, const std::string& to, bool wai
     if (to.empty()) return FileStatus::kRefused;
     if (nameTaken()) return FileStatus::kNameTaken;
     const Tries tries = TriesFor(waitOutHolds);
-    const auto opened = OpenForLoad(from, tries, /*anyLength=*/true);
+    // The copy starts from the file a save of the name would write (the home choice judged the
+    // name so), never through a link it refused.
+    const auto opened =
+        OpenForLoad(from, tries, /*anyLength=*/true, LoadingFile::Links::kAsSave);
     if (!opened.file || lookOnly) return opened.status;
     // A fresh copy that another process held for a moment (a virus scanner looking at the new
     // file) is made again, as a held file is opened again.

@@ -83,9 +83,14 @@ struct OpenedFile {
 // A file held for a load (shared lock). Closing it releases the hold.
 class LoadingFile {
  public:
-  // kMissing, kNotAFile, kRefused (may not be read, or a link a save would not follow: a load
-  // reads only the file a save of the name would write) or kHeld (a save holds it) give no file.
-  static OpenedFile<LoadingFile> Open(const std::string& path);
+  // Which links under the name and along its path a load goes through: all of them, as the
+  // system resolves the name; or only those a save would follow (SavingFile::Open), for a copy
+  // that must start from the file a save of the name would write, never from where another
+  // user's planted link points.
+  enum class Links { kAll, kAsSave };
+  // kMissing, kNotAFile, kRefused (may not be read, or with kAsSave a link a save would not
+  // follow) or kHeld (a save holds it) give no file.
+  static OpenedFile<LoadingFile> Open(const std::string& path, Links links = Links::kAll);
   ~LoadingFile();
   LoadingFile(const LoadingFile&) = delete;
   LoadingFile& operator=(const LoadingFile&) = delete;

@@ -425,12 +425,20 @@ FileChangeCheck ExchangeFileChangeCheck(FileChangeCheck check) {
   return std::exchange(g_changeCheck, check);
 }
 
-OpenedFile<LoadingFile> LoadingFile::Open(const std::string& path) {
-  // A load reads only the file that a save of the name would write: never through a link that
-  // every save refuses (another user's, planted in a folder others may write).
-  const Walked walked = OpenAlongTrustedLinks(path, O_RDONLY, /*forSave=*/false);
+OpenedFile<LoadingFile> LoadingFile::Open(const std::string& path, Links links) {
+  Walked walked;
+  if (links == Links::kAsSave) {
+    // Never through a link that every save refuses (another user's, planted in a folder others
+    // may write).
+    walked = OpenAlongTrustedLinks(path, O_RDONLY, /*forSave=*/false);
+  } else {
+    walked.target = path;
+    walked.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (walked.fd < 0) walked.status = Failed();
+  }
   if (walked.fd < 0) return {nullptr, walked.status};
-  const FileStatus hold = HoldAsCurrentFile(walked.fd, walked.target, LOCK_SH, /*followLink=*/false);
+  const FileStatus hold = HoldAsCurrentFile(walked.fd, walked.target, LOCK_SH,
+                                            /*followLink=*/links == Links::kAll);
   if (hold != FileStatus::kDone) {
     ::close(walked.fd);
     return {nullptr, hold};

@@ -245,7 +245,8 @@ int __stdcall MoveOpenFileTo(void* file, const wchar_t* to) {
   return 1;
 }
 
-OpenedFile<LoadingFile> LoadingFile::Open(const std::string& path) {
+// Windows saves open the name as the system resolves it, links and all: so does every load.
+OpenedFile<LoadingFile> LoadingFile::Open(const std::string& path, Links) {
   const HANDLE file =
       OpenShared(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
   if (file == nullptr) return {nullptr, Failed()};

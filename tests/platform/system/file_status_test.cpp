@@ -172,8 +172,8 @@ TEST(RelativeLinks, LeadFromTheFolderThatHoldsThem) {
   EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link stays a link";
 }
 
-// A load reads only the file that a save of the name would write: another user's link in a
-// folder all may write never picks the history a copy starts from, nor what a load reads.
+// The data folder's first copy reads only the file that a save of the name would write: another
+// user's link in a folder all may write never picks the history it starts from.
 TEST(LinkASaveRefuses, IsNeverReadThrough) {
   if (!RunningAsRoot()) GTEST_SKIP() << "only root can give links to other users";
   ScratchFolder folder;
@@ -190,9 +190,6 @@ TEST(LinkASaveRefuses, IsNeverReadThrough) {
   EXPECT_EQ(CopyTextFile(link, to), FileStatus::kRefused);
   EXPECT_EQ(CopyTextFile(link, to, /*waitOutHolds=*/true, /*lookOnly=*/true), FileStatus::kRefused);
   EXPECT_FALSE(std::filesystem::exists(FsPath(to)));
-  LineList lines = {"mine"};
-  EXPECT_EQ(LoadTextFile(lines, link), FileStatus::kRefused);
-  EXPECT_EQ(lines, LineList{"mine"});
 }
 #endif
 
