@@ -114,8 +114,9 @@ int main(int argc, char** argv) {
   HelpWindow helpWindow(gameWindow.checkAnswerButton->text());
   gameWindow.setParametersDialog(&parametersDialog);
   gameWindow.setHelpWindow(&helpWindow);
-  // "Итоги..." reads the journal afresh each time it opens, so its window is made then.
-  gameWindow.setResultsOpener(OpenResultsWindow);
+  // "Итоги..." reads the journal afresh each time it opens, so its window is made then; the
+  // windows share what their charts took for their plots.
+  gameWindow.setResultsOpener(ResultsWindowOpener());
 
   // 7. The main loop; it runs the splash and ends when the splash's fade is over.
   return app.exec();

@@ -38,22 +38,6 @@ std::size_t PointsAcross(const QRectF& plot) {
   return static_cast<std::size_t>(std::max(1.0, std::floor(plot.width())));
 }
 
-// The points the first chart of a kind shows before its plot has been laid out: a plot of the
-// window's width at the size it opens with. The chart is thinned again once the plot is laid out.
-constexpr std::size_t kPointsBeforeLayout = 800;
-
-// How many points across the last plot of each kind of chart had room for. A new chart of that
-// kind, most often in a window of the same size, shows as many before it is laid out: a games
-// chart whose axis title names its runs ("по 15 в точке") is then laid out once instead of a
-// second time for a title that changed with its plot's width.
-std::size_t lastGamesPlotWidth = kPointsBeforeLayout;
-std::size_t lastVisitsPlotWidth = kPointsBeforeLayout;
-
-// The step between the share's labels that the last visits chart took for its plot's height. A
-// new one starts with it: a step changed once the plot is laid out has Qt Charts lay the whole
-// chart out again, and the window's usual low plot takes the wider step.
-double lastSharesStep = 25;
-
 QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   auto* series = new QLineSeries;
   series->setName(name);
@@ -196,15 +180,16 @@ QChart* EmptyChart() {
 
 // Fills the chart for the width its kind's last plot had, and thins it again whenever its plot's
 // width in pixels changes: refill gets the number of points the plot now has room for, and
-// lastOfKind keeps it for the next chart of the kind.
+// lastOfKind (a member of layout) keeps it for the next chart of the kind.
 void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill,
-                     std::size_t& lastOfKind) {
-  refill(lastOfKind);
+                     std::shared_ptr<ChartLayoutMemory> layout,
+                     std::size_t ChartLayoutMemory::*lastOfKind) {
+  refill((*layout).*lastOfKind);
   QObject::connect(chart, &QChart::plotAreaChanged, chart,
-                   [refill = std::move(refill), &lastOfKind,
+                   [refill = std::move(refill), layout = std::move(layout), lastOfKind,
                     last = std::size_t{0}](const QRectF& plot) mutable {
                      const std::size_t most = PointsAcross(plot);
-                     lastOfKind = most;
+                     (*layout).*lastOfKind = most;
                      if (most == last) return;
                      last = most;
                      refill(most);
@@ -214,12 +199,11 @@ void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill,
 // What a chart tells where the pointer rests, a child of the chart: for a place in the chart's
 // coordinates, the tip of the point whose marker is nearest within reach, and that marker's box.
 class PointTips final : public QObject {
+  Q_OBJECT
+
  public:
   using Finder = std::function<QString(const QPointF& at, QRectF& marker)>;
-  static constexpr const char* kName = "pointTips";
-  PointTips(QChart* chart, Finder find) : QObject(chart), find_(std::move(find)) {
-    setObjectName(QLatin1String(kName));
-  }
+  PointTips(QChart* chart, Finder find) : QObject(chart), find_(std::move(find)) {}
   QString At(const QPointF& at, QRectF& marker) const { return find_(at, marker); }
 
  private:
@@ -393,7 +377,8 @@ QString VisitTip(const VisitPoint& point) {
 }
 
 QChart* MakeGamesChart(const PlayerSummary& player,
-                       const std::vector<GameParameters>& parameterSets) {
+                       const std::vector<GameParameters>& parameterSets,
+                       const std::shared_ptr<ChartLayoutMemory>& layout) {
   const std::vector<GameRecord>& games = player.gameList;
   if (games.empty()) return EmptyChart();
 
@@ -456,7 +441,7 @@ QChart* MakeGamesChart(const PlayerSummary& player,
     layer->SetPoints(changes.series, changePoints);
     gamesAxis->setTitleText(run > 1 ? UiText(u8"Игры (по %1 в точке)").arg(run) : UiText(u8"Игры"));
   };
-  FollowPlotWidth(chart, fill, lastGamesPlotWidth);
+  FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::gamesPlotWidth);
   const bool anyChange = std::any_of(games.begin(), games.end(),
                                      [](const GameRecord& game) { return game.parametersChanged; });
   if (!anyChange) chart->legend()->markers(changes.series).value(0)->setVisible(false);
@@ -476,7 +461,8 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   return chart;
 }
 
-QChart* MakeVisitsChart(const PlayerSummary& player) {
+QChart* MakeVisitsChart(const PlayerSummary& player,
+                        const std::shared_ptr<ChartLayoutMemory>& layout) {
   const std::vector<VisitRecord>& visits = player.visitList;
   if (std::none_of(visits.begin(), visits.end(),
                    [](const VisitRecord& visit) { return visit.games > 0; })) {
@@ -492,13 +478,13 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
   const double count = static_cast<double>(visits.size());
   // The share's axis reaches a little past 0 and 100 %, so that the dots there are drawn whole
   // rather than cut in half by the plot's edge; its ticks stay at the round shares.
-  QValueAxis* shares = Axis(UiText(u8"Побед, %"), -8, 108, lastSharesStep);
+  QValueAxis* shares = Axis(UiText(u8"Побед, %"), -8, 108, layout->sharesStep);
   PlotLayer* layer =
       Attach(*chart, Axis(UiText(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
   // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
-  QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares](const QRectF& plot) {
-    lastSharesStep = plot.height() < 5 * 24 ? 50 : 25;
-    shares->setTickInterval(lastSharesStep);
+  QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares, layout](const QRectF& plot) {
+    layout->sharesStep = plot.height() < 5 * 24 ? 50 : 25;
+    shares->setTickInterval(layout->sharesStep);
   });
 
   const auto shown = std::make_shared<std::vector<VisitPoint>>();
@@ -512,7 +498,7 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
     dots.Resize(MarkerSize(shown->size(), 7));
     layer->SetPoints(dots.series, at);
   };
-  FollowPlotWidth(chart, fill, lastVisitsPlotWidth);
+  FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::visitsPlotWidth);
   // A dot tells its visit's date and victories.
   GiveTips<VisitPoint>(
       chart, layer, shown,
@@ -522,9 +508,7 @@ QChart* MakeVisitsChart(const PlayerSummary& player) {
 }
 
 QString PointTipAt(const QChart& chart, const QPointF& at, QRectF* marker) {
-  // Found by name: the class is not known to Qt's meta-object system, which findChild casts by.
-  const auto* tips = dynamic_cast<const PointTips*>(
-      chart.findChild<QObject*>(QLatin1String(PointTips::kName), Qt::FindDirectChildrenOnly));
+  const auto* tips = chart.findChild<const PointTips*>(QString(), Qt::FindDirectChildrenOnly);
   QRectF box;
   const QString tip = tips != nullptr ? tips->At(at, box) : QString();
   if (marker != nullptr) *marker = box;
@@ -570,3 +554,5 @@ class ChartViewTips final : public QObject {
 }  // namespace
 
 void ShowPointTips(QChartView& view) { new ChartViewTips(view); }
+
+#include "results_chart.moc"

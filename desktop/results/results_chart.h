@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class QChart;
@@ -66,12 +67,26 @@ QString GameTip(const GamePoint& point, const PlayerSummary& player,
                 const std::vector<GameParameters>& parameterSets);
 QString VisitTip(const VisitPoint& point);
 
+// What the last chart of each kind took for its plot: a new chart of that kind starts from it,
+// so that one laid out at the size of the last is laid out once (Qt Charts lays a chart out
+// again when an axis' title or tick step changes after its layout). The windows opened one after
+// another share one; the charts keep it alive as long as they need it.
+struct ChartLayoutMemory {
+  // The points across the plot before its layout: the window's usual plot width.
+  std::size_t gamesPlotWidth = 800;
+  std::size_t visitsPlotWidth = 800;
+  // The step between the share's labels: the window's usual low plot takes 50.
+  double sharesStep = 25;
+};
+
 // The charts, for a QChartView to own; player and parameterSets must outlive them. Each chart
 // shows at most one point per pixel of its plot's width, and shows them again, thinned anew,
 // when the plot's width changes. One PlotLayer over the plot draws its lines and markers; the
 // series on the chart carry no points.
-QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets);
-QChart* MakeVisitsChart(const PlayerSummary& player);
+QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets,
+                       const std::shared_ptr<ChartLayoutMemory>& layout);
+QChart* MakeVisitsChart(const PlayerSummary& player,
+                        const std::shared_ptr<ChartLayoutMemory>& layout);
 
 // The tip of the chart's point whose marker is nearest to at (the chart's own coordinates),
 // within a few pixels of the marker; empty where there is none. marker, where given, gets that

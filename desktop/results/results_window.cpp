@@ -109,9 +109,11 @@ ResultsWindow::ChosenFile ResultsWindow::Chosen(const QString& path, const QStri
 }
 
 ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& playerName,
-                             QWidget* parent)
+                             QWidget* parent, std::shared_ptr<ChartLayoutMemory> chartLayout)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      layout_(chartLayout != nullptr ? std::move(chartLayout)
+                                     : std::make_shared<ChartLayoutMemory>()) {
   setWindowTitle(UiText(u8"Итоги"));
   // One attempt, no pause: the game's window and timer stand still while this reads, and a
   // pause would draw from the game's random generator.
@@ -233,8 +235,8 @@ void ResultsWindow::ShowPlayer(int summaryRow) {
       charted_->games > 0
           ? UiText(u8"Игры игрока %1 по порядку и доля побед за каждое посещение").arg(name)
           : UiText(u8"У игрока %1 ещё нет игр.").arg(name));
-  Replace(GamesChart, MakeGamesChart(*charted_, summary_.parameterSets));
-  Replace(VisitsChart, MakeVisitsChart(*charted_));
+  Replace(GamesChart, MakeGamesChart(*charted_, summary_.parameterSets, layout_));
+  Replace(VisitsChart, MakeVisitsChart(*charted_, layout_));
 }
 
 QByteArray ResultsWindow::TableCsv() const {
@@ -338,4 +340,12 @@ void OpenResultsWindow(QWidget* parent, const std::string& journalPath,
                        const std::string& playerName) {
   ResultsWindow window(journalPath, playerName, parent);
   window.exec();
+}
+
+std::function<void(QWidget*, const std::string&, const std::string&)> ResultsWindowOpener() {
+  return [chartLayout = std::make_shared<ChartLayoutMemory>()](
+             QWidget* parent, const std::string& journalPath, const std::string& playerName) {
+    ResultsWindow window(journalPath, playerName, parent, chartLayout);
+    window.exec();
+  };
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "core/storage/journal_summary.h"
+#include "desktop/results/results_chart.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 #include <string>
 
@@ -39,8 +43,10 @@ class ResultsWindow final : public QDialog {
   // holds is reported, not waited for, since the game's window and timer would stop meanwhile.
   // playerName (Windows-1251) names the row chosen first, the first row when the journal has no
   // such player.
+  // chartLayout: what the last window's charts took for their plots, shared by the windows
+  // opened one after another (ResultsWindowOpener); a memory of its own without it.
   ResultsWindow(const std::string& journalPath, const std::string& playerName,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, std::shared_ptr<ChartLayoutMemory> chartLayout = nullptr);
   ~ResultsWindow() override;
 
   // Writes the table in the order on screen (kTable, CSV) or the charted player's charts as one
@@ -75,8 +81,13 @@ class ResultsWindow final : public QDialog {
   ResultsTableModel* model_ = nullptr;
   QSortFilterProxyModel* sorted_ = nullptr;
   const PlayerSummary* charted_ = nullptr;
+  std::shared_ptr<ChartLayoutMemory> layout_;
 };
 
 // Opens the window modally over parent and returns when it is closed.
 void OpenResultsWindow(QWidget* parent, const std::string& journalPath,
                        const std::string& playerName);
+// What "Итоги..." runs for the whole program: OpenResultsWindow with every window sharing one
+// layout memory, so that a window opened at the size of the last one lays its charts out once.
+std::function<void(QWidget* parent, const std::string& journalPath, const std::string& playerName)>
+ResultsWindowOpener();
