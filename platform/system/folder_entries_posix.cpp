@@ -1,5 +1,7 @@
 #include "platform/system/folder_entries.h"
 
+#include "platform/system/side_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,11 +43,6 @@ int StatusAt(int folderFd, const char* name, struct stat* status) {
 
 bool IsHiddenName(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
-std::string LastComponent(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool ReadFolderEntries(const std::string& folder, std::vector<FolderEntry>& entries,
@@ -73,7 +70,7 @@ std::optional<std::uint32_t> AttributesOfPath(const std::string& path) {
   struct stat status;
   if (StatusAt(AT_FDCWD, path.c_str(), &status) != 0) return std::nullopt;
   const bool writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-  return AttributesFromStat(status, writable, IsHiddenName(LastComponent(path)));
+  return AttributesFromStat(status, writable, IsHiddenName(BaseNameOf(path)));
 }
 
 bool PathNamesAnything(const std::string& path) {

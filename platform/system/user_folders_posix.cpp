@@ -1,5 +1,7 @@
 #include "platform/system/user_folders.h"
 
+#include "platform/system/side_names.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,8 +75,7 @@ bool FolderIsOrCouldBeMade(const std::string& folder) {
       return part == folder || ::access(part.c_str(), W_OK | X_OK) == 0;
     }
     if (errno != ENOENT) return false;
-    const std::string::size_type slash = part.find_last_of('/');
-    part = slash == 0 ? std::string("/") : part.substr(0, slash);
+    part = FolderOf(part);
   }
 }
 
