@@ -1,6 +1,7 @@
 #include "desktop/results/results_chart.h"
 
 #include "desktop/results/plot_layer.h"
+#include "desktop/results/point_tips.h"
 #include "desktop/widgets/interface_text.h"
 
 #include <QChart>
@@ -195,20 +196,6 @@ void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill,
                      refill(most);
                    });
 }
-
-// What a chart tells where the pointer rests, a child of the chart: for a place in the chart's
-// coordinates, the tip of the point whose marker is nearest within reach, and that marker's box.
-class PointTips final : public QObject {
-  Q_OBJECT
-
- public:
-  using Finder = std::function<QString(const QPointF& at, QRectF& marker)>;
-  PointTips(QChart* chart, Finder find) : QObject(chart), find_(std::move(find)) {}
-  QString At(const QPointF& at, QRectF& marker) const { return find_(at, marker); }
-
- private:
-  Finder find_;
-};
 
 // How far from a marker's centre the pointer may rest for its tip, beyond the marker's own
 // radius: a few pixels, so that a small marker is not hard to hit.
@@ -554,5 +541,3 @@ class ChartViewTips final : public QObject {
 }  // namespace
 
 void ShowPointTips(QChartView& view) { new ChartViewTips(view); }
-
-#include "results_chart.moc"
