@@ -13,6 +13,7 @@
 #include "desktop/game/game_window.h"
 #include "desktop/game/journal_retry.h"
 #include "desktop/game/settings_retry.h"
+#include "desktop/help/author_key_watcher.h"
 #include "desktop/help/author_window.h"
 #include "desktop/help/help_window.h"
 #include "desktop/parameters/parameters_dialog.h"
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   // The author-window watcher listens from here to the end, in every window of the program;
   // the key states it reads are kept from the key events of our own windows.
   KeyStateTracker keyStates;
-  const std::unique_ptr<AuthorWindow> watcher = AuthorWindow::CreateWatcher(keyStates);
+  const std::unique_ptr<AuthorKeyWatcher> watcher = AuthorKeyWatcher::Create(keyStates);
 
   // 2. The title: the caption of the error boxes (window captions read it from
   //    core/base/application_title.h).

@@ -1,3 +1,4 @@
+#include "desktop/help/author_key_watcher.h"
 #include "desktop/help/author_window.h"
 
 #include "platform/window/key_state.h"
@@ -131,7 +132,7 @@ class WatcherTest : public ::testing::Test {
 
   FakeKeyState keys;
   SequenceTime now{};
-  std::unique_ptr<AuthorWindow> watcher = AuthorWindow::CreateWatcher(keys, [this] { return now; });
+  std::unique_ptr<AuthorKeyWatcher> watcher = AuthorKeyWatcher::Create(keys, [this] { return now; });
 };
 
 TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
@@ -178,7 +179,7 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   QWidget window;
   KeyStateTracker tracker;
   SequenceTime now{};
-  const auto watcher = AuthorWindow::CreateWatcher(tracker, [&now] { return now; });
+  const auto watcher = AuthorKeyWatcher::Create(tracker, [&now] { return now; });
   ASSERT_TRUE(watcher->SequenceTimer()->isActive());
   watcher->OnSequenceTimer();
   EXPECT_TRUE(watcher->Resting());
@@ -225,7 +226,7 @@ TEST(WatcherWithKeyEvents, RussianLayoutTypesTheSameSequence) {
   QWidget window;
   KeyStateTracker tracker;
   SequenceTime now{};
-  const auto watcher = AuthorWindow::CreateWatcher(tracker, [&now] { return now; });
+  const auto watcher = AuthorKeyWatcher::Create(tracker, [&now] { return now; });
   int opened = 0;
   watcher->SetWindowOpener([&opened] { ++opened; });
 
