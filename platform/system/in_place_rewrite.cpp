@@ -70,8 +70,7 @@ void CutOwnPieceAway(HeldFileAccess& file, std::uint64_t from, std::string_view 
   }
 }
 
-}  // namespace
-
+// Appends bytes at the real end and checks they stand whole after from, as AppendInPlace.
 FileStatus AppendWholeLines(HeldFileAccess& file, std::uint64_t from, std::string_view bytes) {
   if (bytes.empty()) return FileStatus::kDone;
   FileStatus status = FileStatus::kWriteError;
@@ -85,6 +84,8 @@ FileStatus AppendWholeLines(HeldFileAccess& file, std::uint64_t from, std::strin
   }
   return status;
 }
+
+}  // namespace
 
 FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
                           std::size_t blockSize) {
@@ -138,13 +139,7 @@ FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_
   // Only lines added at the end (the journal's usual case): the old bytes stay where they are,
   // and a process killed while writing leaves at most the last new line cut. Room first: a disk
   // that cannot take what is about to be added says so before any change.
-  if (previous.empty()) {
-    const FileStatus reserved = file.Reserve(oldSize, added.size());
-    if (reserved != FileStatus::kDone) return reserved;
-    const FileStatus appended = AppendWholeLines(file, oldSize, added);
-    if (appended != FileStatus::kDone) CutOwnPieceAway(file, oldSize, added);
-    return appended;
-  }
+  if (previous.empty()) return AppendInPlace(file, added);
   // Only lines taken away at the end.
   if (added.empty()) {
     FileStatus status = file.Cut(newSize);
@@ -203,4 +198,13 @@ FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_
   if (status == FileStatus::kDone) status = file.Cut(newSize);
   if (status == FileStatus::kDone) status = file.Flush();
   return status == FileStatus::kDone ? status : restore(status);
+}
+
+FileStatus AppendInPlace(HeldFileAccess& file, std::string_view bytes) {
+  const std::uint64_t oldSize = file.Size();
+  const FileStatus reserved = file.Reserve(oldSize, bytes.size());
+  if (reserved != FileStatus::kDone) return reserved;
+  const FileStatus appended = AppendWholeLines(file, oldSize, bytes);
+  if (appended != FileStatus::kDone) CutOwnPieceAway(file, oldSize, bytes);
+  return appended;
 }

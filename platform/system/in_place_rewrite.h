@@ -44,9 +44,10 @@ class HeldFileAccess {
 FileStatus RewriteInPlace(HeldFileAccess& file, std::uint64_t keep, std::string_view tail,
                           std::size_t blockSize);
 
-// Adds bytes (whole lines) at the file's real end and checks that they stand there whole, after
-// the size the file had (from): where the locks do not keep other copies out (a share whose locks
-// do not reach the server), another copy's line may land at the same moment, before or after
-// ours, and a file system that does not honour the real end may even write over it. Bytes not
-// found whole are written again, a few times at most.
-FileStatus AppendWholeLines(HeldFileAccess& file, std::uint64_t from, std::string_view bytes);
+// Adds bytes (whole lines) at the file's real end, never at an offset known before: where the
+// locks do not keep other copies out (a share whose locks do not reach the server, a file system
+// without a lock service), another copy's line may land at the same moment, before or after ours,
+// never under it, and nothing already in the file is written over or cut away. Room is asked for
+// first; the bytes are then checked to stand whole after the file's old end, and written again
+// if not, a few times at most. A failed write cuts away only a piece of its own.
+FileStatus AppendInPlace(HeldFileAccess& file, std::string_view bytes);

@@ -22,9 +22,10 @@ long SavingFile::Read(char* buffer, std::size_t size) {
 std::uint64_t SavingFile::Size() const { return existed() ? SizeOfHeldFile(fd_) : 0; }
 
 FileStatus SavingFile::Append(std::string_view bytes, std::size_t blockSize) {
-  // Nothing kept but the file's bytes, so the rewrite only adds the new ones at its real end.
   if (!existed()) return Replace(0, bytes, blockSize);
-  return ReplaceInPlace(Size(), bytes, blockSize);
+  // Never through the rewrite, which compares the file with a length read before: without
+  // working locks another copy's line may have come in meanwhile, and would be written over.
+  return AppendInPlace(bytes);
 }
 
 #ifdef _WIN32

@@ -172,6 +172,7 @@ class SavingFile {
   // file is, or cannot be made beside it: the caller then rewrites in place.
   std::optional<FileStatus> ReplaceByRename(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
   FileStatus ReplaceInPlace(std::uint64_t keep, std::string_view tail, std::size_t blockSize);
+  FileStatus AppendInPlace(std::string_view bytes);
 
   NativeFile fd_;       // the held file; -1 (a null HANDLE on Windows) when the name was free
   std::string target_;  // the real path that gets the content

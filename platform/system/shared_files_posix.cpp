@@ -549,6 +549,11 @@ FileStatus SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
   return RewriteInPlace(held, keep, tail, blockSize);
 }
 
+FileStatus SavingFile::AppendInPlace(std::string_view bytes) {
+  HeldDescriptor held(fd_);
+  return ::AppendInPlace(held, bytes);
+}
+
 FileStatus CreateEmptyFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return Failed(/*writing=*/true);

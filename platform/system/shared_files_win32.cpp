@@ -313,6 +313,11 @@ FileStatus SavingFile::ReplaceInPlace(std::uint64_t keep, std::string_view tail,
   return RewriteInPlace(held, keep, tail, blockSize);
 }
 
+FileStatus SavingFile::AppendInPlace(std::string_view bytes) {
+  HeldHandle held(fd_);
+  return ::AppendInPlace(held, bytes);
+}
+
 FileStatus CreateEmptyFile(const std::string& path) {
   const HANDLE file = OpenShared(path, GENERIC_WRITE, 0, CREATE_NEW);
   if (file == nullptr) return Failed(/*writing=*/true);
