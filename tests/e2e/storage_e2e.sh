@@ -355,20 +355,23 @@ case $case_name in
       "seria=12" "strok=7" "timeri=700" "trud=6"
     own_files "$GAME_DIR/Программа.ini"
     cp "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before"
+    # Held from before the start until the game has written its arrival line, however long the
+    # start takes on a busy machine; then let go.
     (
       exec 9<"$GAME_DIR/Программа.ini"
       flock --exclusive 9
-      exec sleep 6
+      exec sleep 60
     ) >/dev/null 2>&1 &
     holder=$!
     sleep 0.3
     start_game_as_nobody
     enter_name "masha"
     wait_journal "Masha :> " 5
-    kill -0 "$holder" 2>/dev/null || fail "the settings were released too early for the test"
+    kill -0 "$holder" 2>/dev/null || fail "the holder of the settings ended before the test let it go"
     cmp -s "$GAME_DIR/Программа.ini" "$E2E_TMP/settings.before" ||
       fail "the held settings file changed: $(settings)"
-    wait "$holder"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
     game=$(wait_window "Счетовик")
     keys "$game" F5
     dialog=$(wait_window 'Параметры игры \(настройки игры\)')
