@@ -5,6 +5,7 @@
 #include "desktop/game/field_painting.h"
 #include "desktop/game/game_window.h"
 #include "desktop/widgets/form_font.h"
+#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,7 +42,7 @@ void BM_SeriesPeriod(benchmark::State& state) {
     GameParameters parameters = window.session().parameters();
     parameters.seria = static_cast<std::uint8_t>(periods + 1);
     parameters.timeri = timeri;
-    window.SetParameters(parameters);
+    window.setParameters(parameters);
     window.show();
     window.NewGame();
 
@@ -50,7 +51,7 @@ void BM_SeriesPeriod(benchmark::State& state) {
     clock.start();
     std::vector<double> stamps;
     QEventLoop loop;
-    QObject::connect(window.gameTimer, &QTimer::timeout, &loop, [&] {
+    QObject::connect(FindControl<QTimer>(window, "gameTimer"), &QTimer::timeout, &loop, [&] {
       stamps.push_back(clock.nsecsElapsed() / 1e6);
       if (static_cast<int>(stamps.size()) > periods) loop.quit();
     });
@@ -76,7 +77,7 @@ void BM_PaintNumberedSeries(benchmark::State& state) {
   FieldCanvas field;
   field.setFont(FormFont(11));
   field.setFixedSize(560, 400);
-  field.SetPicturesCached(state.range(0) != 0);
+  field.setPicturesCached(state.range(0) != 0);
   field.show();
   std::vector<std::string> numbers;
   for (int i = 1; i <= 140; ++i) numbers.push_back(std::to_string(i));

@@ -3,6 +3,7 @@
 #include "desktop/app/application.h"
 #include "desktop/app/fade.h"
 #include "desktop/app/splash_window.h"
+#include "tests/support/controls.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -23,7 +24,7 @@ void BM_SplashFade(benchmark::State& state) {
     splash.show();
     QCoreApplication::processEvents();
     int ticks = 0, mostSteps = 0, lastAlpha = SplashFade::kOpaque;
-    QObject::connect(splash.splashTimer, &QTimer::timeout, [&] {
+    QObject::connect(FindControl<QTimer>(splash, "splashTimer"), &QTimer::timeout, [&] {
       ++ticks;
       mostSteps = std::max(mostSteps, lastAlpha - splash.alphaValue());
       lastAlpha = splash.alphaValue();

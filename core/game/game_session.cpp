@@ -19,7 +19,7 @@ bool HasCube(const CubeField& field, int column, int row, int series) {
 class TimerResumption {
  public:
   explicit TimerResumption(GameView& view) : view_(view) {}
-  ~TimerResumption() { view_.SetTimerEnabled(true); }
+  ~TimerResumption() { view_.setTimerEnabled(true); }
   TimerResumption(const TimerResumption&) = delete;
   TimerResumption& operator=(const TimerResumption&) = delete;
 
@@ -45,7 +45,7 @@ void GameSession::Tick() {
 
 void GameSession::WelcomeTick() {
   // The name prompt runs its own modal loop; the timer must not tick into it meanwhile.
-  view_.SetTimerEnabled(false);
+  view_.setTimerEnabled(false);
   {
     // Whatever the prompt or the journal throws, the timer runs again: a game whose timer
     // stayed off would be dead for the rest of the run.
@@ -58,12 +58,12 @@ void GameSession::WelcomeTick() {
     }
   }
   view_.DrawWelcomeScreen();
-  view_.SetStatusText(Status(Win1251("Выберите действие!")));
-  view_.SetHintText(Win1251("F2 - новая игра\rF5 - параметры игры"));
+  view_.setStatusText(Status(Win1251("Выберите действие!")));
+  view_.setHintText(Win1251("F2 - новая игра\rF5 - параметры игры"));
 }
 
 void GameSession::SeriesTick() {
-  view_.SetTimerInterval(SeriesInterval());
+  view_.setTimerInterval(SeriesInterval());
   view_.ClearField();
   if (currentSeria_ < SeriesCount()) {
     for (int column = 0; column < kFieldColumns; ++column) {
@@ -76,11 +76,11 @@ void GameSession::SeriesTick() {
     state_ = GameState::kInput;
     view_.ShowInputPanel(true);
   }
-  view_.SetStatusText(Status(Win1251("Сосчитайте сколько кубиков!")));
+  view_.setStatusText(Status(Win1251("Сосчитайте сколько кубиков!")));
 }
 
 void GameSession::ReplayTick() {
-  view_.SetTimerInterval(SeriesInterval());
+  view_.setTimerInterval(SeriesInterval());
   view_.ClearField();
   if (currentSeria_ < SeriesCount()) {
     // Reading order, so the player can follow the count row by row.
@@ -98,23 +98,23 @@ void GameSession::ReplayTick() {
     // leave the result screen redrawn at the series' pace.
     const bool victory = playerAnswer_ == cubeCounter_;
     state_ = victory ? GameState::kVictory : GameState::kDefeat;
-    view_.SetTimerInterval(kIdleInterval);
+    view_.setTimerInterval(kIdleInterval);
     if (services_.appendJournal) {
       services_.appendJournal(victory ? VictoryLine(playerAnswer_)
                                       : DefeatLine(cubeCounter_, playerAnswer_));
     }
   }
-  view_.SetStatusText(Status(Win1251("Ваш ответ: ") + std::to_string(playerAnswer_) + "!"));
+  view_.setStatusText(Status(Win1251("Ваш ответ: ") + std::to_string(playerAnswer_) + "!"));
 }
 
 void GameSession::VictoryTick() {
   view_.DrawVictoryScreen(playerName_, playerAnswer_);
-  view_.SetStatusText(Status(Win1251("Сосчитали верно! УРА!")));
+  view_.setStatusText(Status(Win1251("Сосчитали верно! УРА!")));
 }
 
 void GameSession::DefeatTick() {
   view_.DrawDefeatScreen(playerName_, cubeCounter_, playerAnswer_);
-  view_.SetStatusText(Status(Win1251("Вы проиграли!")));
+  view_.setStatusText(Status(Win1251("Вы проиграли!")));
 }
 
 void GameSession::NewGame() {

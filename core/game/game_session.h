@@ -27,9 +27,9 @@ class GameView {
   virtual ~GameView() = default;
 
   virtual bool IsShowing() const = 0;
-  virtual void SetTimerEnabled(bool enabled) = 0;
+  virtual void setTimerEnabled(bool enabled) = 0;
   // Leaves a running timer alone when the interval is already the one asked for.
-  virtual void SetTimerInterval(int milliseconds) = 0;
+  virtual void setTimerInterval(int milliseconds) = 0;
 
   virtual void ClearField() = 0;
   virtual void DrawCube(int column, int row, const std::string& text) = 0;
@@ -38,8 +38,8 @@ class GameView {
   virtual void DrawDefeatScreen(const std::string& playerName, std::int32_t rightTotal,
                                 std::int32_t answer) = 0;
 
-  virtual void SetStatusText(const std::string& text) = 0;  // may hold a CR line break
-  virtual void SetHintText(const std::string& text) = 0;
+  virtual void setStatusText(const std::string& text) = 0;  // may hold a CR line break
+  virtual void setHintText(const std::string& text) = 0;
   virtual void ShowInputPanel(bool show) = 0;
 
   // Modal; they return when the dialog has closed.
@@ -80,7 +80,7 @@ class GameSession {
 
   const GameParameters& parameters() const { return parameters_; }
   // Set at start-up and by the parameters dialog, which abandons any game first.
-  void SetParameters(const GameParameters& parameters) { parameters_ = parameters; }
+  void setParameters(const GameParameters& parameters) { parameters_ = parameters; }
   GameState state() const { return state_; }
   const std::string& playerName() const { return playerName_; }
   std::int32_t playerAnswer() const { return playerAnswer_; }

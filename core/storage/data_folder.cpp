@@ -25,12 +25,12 @@ std::string WithoutTrailingSlashes(std::string path) {
 // every save would fail.
 bool CanBeKept(PathAccess file, bool folderWritable) {
   switch (file) {
-    case PathAccess::Writable:
+    case PathAccess::kWritable:
       return true;
-    case PathAccess::Missing:
-    case PathAccess::OwnReadOnly:
+    case PathAccess::kMissing:
+    case PathAccess::kOwnReadOnly:
       return folderWritable;
-    case PathAccess::ReadOnly:
+    case PathAccess::kReadOnly:
       return false;
   }
   return false;
@@ -81,13 +81,12 @@ FilesHome ChooseFilesHome(const FilesFolderFacts& facts) {
   // write there.
   if (!facts.installedFolder.empty() && WithoutTrailingSlashes(facts.programFolder) ==
                                             WithoutTrailingSlashes(facts.installedFolder)) {
-    return FilesHome::DataFolder;
+    return FilesHome::kDataFolder;
   }
-  const bool folderWritable = facts.access(facts.programFolder) == PathAccess::Writable;
-  const bool kept =
-      CanBeKept(facts.access(SettingsPathIn(facts.programFolder)), folderWritable) &&
-      CanBeKept(facts.access(HistoryPath(facts.programFolder)), folderWritable);
-  return kept ? FilesHome::ProgramFolder : FilesHome::DataFolder;
+  const bool folderWritable = facts.access(facts.programFolder) == PathAccess::kWritable;
+  const bool kept = CanBeKept(facts.access(SettingsPathIn(facts.programFolder)), folderWritable) &&
+                    CanBeKept(facts.access(HistoryPath(facts.programFolder)), folderWritable);
+  return kept ? FilesHome::kProgramFolder : FilesHome::kDataFolder;
 }
 
 FileStatus StartFromProgramFolderFile(const std::string& from, const std::string& to,
@@ -98,7 +97,7 @@ FileStatus StartFromProgramFolderFile(const std::string& from, const std::string
 FilesPlace PlaceFiles(const FilesFolderFacts& facts,
                       const std::function<bool(const std::string& folder)>& makeFolder,
                       const StartDataFile& start, const ReportNoHome& report) {
-  if (ChooseFilesHome(facts) == FilesHome::ProgramFolder) return {facts.programFolder, {}, {}};
+  if (ChooseFilesHome(facts) == FilesHome::kProgramFolder) return {facts.programFolder, {}, {}};
   const ReportNoHome& tell = report ? report : ReportNoHome(ReportOnStandardError);
   const std::string cannotKeep =
       "the settings and the journal cannot be kept in " + facts.programFolder + ", and ";
@@ -193,7 +192,7 @@ FilesFolderFacts SystemFilesFolderFacts(const std::string& programFolder,
       // whatever the file it leads to allows.
       [](const std::string& path) {
         const std::string target = SaveTargetOf(path);
-        return SaveRefusesLinksOf(target) ? PathAccess::ReadOnly : AccessOf(target);
+        return SaveRefusesLinksOf(target) ? PathAccess::kReadOnly : AccessOf(target);
       },
   };
 }

@@ -18,7 +18,7 @@ struct FilesFolderFacts {
   std::function<PathAccess(const std::string& path)> access;  // as the player may use a path
 };
 
-enum class FilesHome { ProgramFolder, DataFolder };
+enum class FilesHome { kProgramFolder, kDataFolder };
 
 // The player's data folder for the program: $XDG_DATA_HOME (ignored unless absolute, as the
 // XDG base directory rules say), else home + "/.local/share", then kDataFolderName. Empty when
@@ -76,7 +76,8 @@ FilesPlace PlaceFiles(const FilesFolderFacts& facts,
 // by root, or one whose every save would fail without a word).
 std::string FilesFolder(const FilesFolderFacts& facts,
                         const std::function<bool(const std::string& folder)>& makeFolder,
-                        const CopyToDataFolder& copy = nullptr, const ReportNoHome& report = nullptr);
+                        const CopyToDataFolder& copy = nullptr,
+                        const ReportNoHome& report = nullptr);
 
 // The journal that the game, started now, would read, found without making or copying anything:
 // the journal in the folder FilesFolder would give; where the game would first copy the program

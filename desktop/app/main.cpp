@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
   if (const CommandLineRequest request = ReadCommandLine(arguments);
       request.kind == CommandLineRequest::Kind::kResults) {
     // Without a file, the journal the game would read, looked for without making or copying.
-    return request.file ? PrintResults(*request.file, true, stdout, stderr)
-                        : PrintGameResults(
-                              SystemFilesFolderFacts(
-                                  ProgramFolder(),
-                                  InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
-                                           stdout, stderr);
+    return request.file
+               ? PrintResults(*request.file, true, stdout, stderr)
+               : PrintGameResults(SystemFilesFolderFacts(
+                                      ProgramFolder(),
+                                      InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
+                                  stdout, stderr);
   }
   // X11 first, also under a Wayland compositor, unless the player chose a platform.
   RequestX11First();
@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
   //    player's data folder otherwise.
   // An install's folder (the package's, or one the Windows installer marked as for all users)
   // is never their home.
-  GameFiles files(PlaceFiles(
-      SystemFilesFolderFacts(ProgramFolder(),
-                             InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
-      MakePrivateFolders));
+  GameFiles files(
+      PlaceFiles(SystemFilesFolderFacts(
+                     ProgramFolder(), InstalledFolder(ProgramFolder(), SCHETOVIK_INSTALLED_FOLDER)),
+                 MakePrivateFolders));
   // Journal lines that the journal cannot take now wait there and are retried from the event
   // loop, through the closing fade.
   JournalRetry journalRetry(files.journal());
@@ -99,20 +99,20 @@ int main(int argc, char** argv) {
   splash.setGameWindow(&gameWindow);
   // Stored settings that could not be read yet are played as soon as they can be.
   SettingsRetry settingsRetry(files.settings(), [&gameWindow](const GameParameters& stored) {
-    gameWindow.SetParameters(stored);
+    gameWindow.setParameters(stored);
   });
   // What the journal still could not take when the game window closes is told before the fade.
   splash.setBeforeFade([&journalRetry] { journalRetry.TellBeforeFade(ShowUnwrittenJournalLines); });
 
   // 5. The three seconds of the splash count from here.
-  splash.splashTimer->start();
+  splash.StartSplash();
 
   // 6. The parameters dialog and the help window, both hidden.
   //    The help text names the check button, so the help window comes after the game window.
   ParametersDialog parametersDialog(
       files, {[&gameWindow] { return gameWindow.session().parameters(); },
-              [&gameWindow](const GameParameters& applied) { gameWindow.SetParameters(applied); }});
-  HelpWindow helpWindow(gameWindow.checkAnswerButton->text());
+              [&gameWindow](const GameParameters& applied) { gameWindow.setParameters(applied); }});
+  HelpWindow helpWindow(gameWindow.checkAnswerCaption());
   gameWindow.setParametersDialog(&parametersDialog);
   gameWindow.setHelpWindow(&helpWindow);
   // "Итоги..." reads the journal afresh each time it opens, so its window is made then; the

@@ -31,17 +31,18 @@ bool PlatformSetsWindowOpacity() {
 
 SplashWindow::SplashWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      contentPanel(new QWidget(this)),
-      pictureLabel(new QLabel(contentPanel)),
-      closingNoticeLabel(new QLabel(contentPanel)),
-      splashTimer(new QTimer(this)),
-      blinkTimer(new QTimer(this)),
+      contentPanel_(new QWidget(this)),
+      pictureLabel_(new QLabel(contentPanel_)),
+      closingNoticeLabel_(new QLabel(contentPanel_)),
+      splashTimer_(new QTimer(this)),
+      blinkTimer_(new QTimer(this)),
       terminate_([] { QCoreApplication::exit(0); }) {
   setObjectName(QStringLiteral("SplashWindow"));
-  pictureLabel->setObjectName(QStringLiteral("pictureLabel"));
-  closingNoticeLabel->setObjectName(QStringLiteral("closingNoticeLabel"));
-  splashTimer->setObjectName(QStringLiteral("splashTimer"));
-  blinkTimer->setObjectName(QStringLiteral("blinkTimer"));
+  contentPanel_->setObjectName(QStringLiteral("contentPanel"));
+  pictureLabel_->setObjectName(QStringLiteral("pictureLabel"));
+  closingNoticeLabel_->setObjectName(QStringLiteral("closingNoticeLabel"));
+  splashTimer_->setObjectName(QStringLiteral("splashTimer"));
+  blinkTimer_->setObjectName(QStringLiteral("blinkTimer"));
 
   // The caption names the program in the task bar; the window itself has no title bar.
   setWindowTitle(ApplicationTitleText());
@@ -50,48 +51,51 @@ SplashWindow::SplashWindow(QWidget* parent)
   background.setColor(QPalette::Window, background.color(QPalette::Button));
   setPalette(background);
   setAutoFillBackground(true);
-  contentPanel->setGeometry(0, 0, 400, 300);
+  contentPanel_->setGeometry(0, 0, 400, 300);
 
-  pictureLabel->setGeometry(0, 0, 400, 300);
-  pictureLabel->setPixmap(QPixmap(kSplashPicture));
+  pictureLabel_->setGeometry(0, 0, 400, 300);
+  pictureLabel_->setPixmap(QPixmap(kSplashPicture));
 
-  closingNoticeLabel->setGeometry(8, 160, 384, 37);
-  QPalette palette = closingNoticeLabel->palette();
+  closingNoticeLabel_->setGeometry(8, 160, 384, 37);
+  QPalette palette = closingNoticeLabel_->palette();
   palette.setColor(QPalette::WindowText, Qt::red);
-  closingNoticeLabel->setPalette(palette);
-  closingNoticeLabel->setAutoFillBackground(false);  // the picture shows through around the letters
-  closingNoticeLabel->hide();
+  closingNoticeLabel_->setPalette(palette);
+  closingNoticeLabel_->setAutoFillBackground(
+      false);  // the picture shows through around the letters
+  closingNoticeLabel_->hide();
 
   // Precise timers: a coarse one may be 5 % late on every tick.
-  splashTimer->setTimerType(Qt::PreciseTimer);
-  blinkTimer->setTimerType(Qt::PreciseTimer);
-  blinkTimer->setInterval(kBlinkMs);
-  connect(splashTimer, &QTimer::timeout, this, &SplashWindow::OnSplashTimer);
-  connect(blinkTimer, &QTimer::timeout, this, &SplashWindow::OnBlinkTimer);
+  splashTimer_->setTimerType(Qt::PreciseTimer);
+  blinkTimer_->setTimerType(Qt::PreciseTimer);
+  blinkTimer_->setInterval(kBlinkMs);
+  connect(splashTimer_, &QTimer::timeout, this, &SplashWindow::OnSplashTimer);
+  connect(blinkTimer_, &QTimer::timeout, this, &SplashWindow::OnBlinkTimer);
 
   PrepareSplash();
 }
 
+void SplashWindow::StartSplash() { splashTimer_->start(); }
+
 void SplashWindow::PrepareSplash() {
-  splashTimer->setInterval(kSplashMs);
+  splashTimer_->setInterval(kSplashMs);
   fadeStarted_ = false;
   CentreOnScreen(*this);
 }
 
 void SplashWindow::OnSplashTimer() {
   if (!fadeStarted_ && (gameWindow_ == nullptr || !gameWindow_->isVisible())) {
-    splashTimer->stop();
+    splashTimer_->stop();
     hide();
     if (gameWindow_ != nullptr) RunUntilClosed(*gameWindow_);
     if (beforeFade_) beforeFade_();
     show();
-    startFade();
+    StartFade();
   }
   fade_.tick(fadeClock_ ? fadeClock_() : fadeTimer_.elapsed());
-  showAlpha();
+  ShowAlpha();
   if (fade_.finished()) {
-    splashTimer->stop();
-    blinkTimer->stop();
+    splashTimer_->stop();
+    blinkTimer_->stop();
     terminate_();
   }
 }
@@ -99,47 +103,47 @@ void SplashWindow::OnSplashTimer() {
 void SplashWindow::PrepareClosingNotice() {
   if (noticePrepared_) return;
   noticePrepared_ = true;
-  closingNoticeLabel->setText(UiText(u8"Программа закрывается..."));
+  closingNoticeLabel_->setText(UiText(u8"Программа закрывается..."));
   QFont font = FormFont(32);
   // Where only a wider sans-serif is at hand, narrow it until the whole notice fits the label
   // instead of being cut off.
   for (int stretch = 100; stretch > 50; stretch -= 2) {
     font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(closingNoticeLabel->text()) <=
-        closingNoticeLabel->width())
+    if (QFontMetrics(font).horizontalAdvance(closingNoticeLabel_->text()) <=
+        closingNoticeLabel_->width())
       break;
   }
-  closingNoticeLabel->setFont(font);
+  closingNoticeLabel_->setFont(font);
 }
 
 void SplashWindow::OnBlinkTimer() {
-  closingNoticeLabel->setVisible(!closingNoticeLabel->isVisible());
+  closingNoticeLabel_->setVisible(!closingNoticeLabel_->isVisible());
 }
 
 void SplashWindow::closeEvent(QCloseEvent* event) {
-  splashTimer->stop();
-  blinkTimer->stop();
+  splashTimer_->stop();
+  blinkTimer_->stop();
   event->accept();
   terminate_();
 }
 
-void SplashWindow::startFade() {
+void SplashWindow::StartFade() {
   PrepareClosingNotice();
   // The opacity of the window is what a player sees where a compositing manager runs. Without
   // one (or on Wayland) that opacity is ignored, so the picture and the notice are faded
   // toward the window's background colour instead, and the window disappears at 0.
   windowOpacityShown_ = WindowOpacityIsShown();
   if (!windowOpacityShown_ && contentEffect_ == nullptr) {
-    contentEffect_ = new QGraphicsOpacityEffect(contentPanel);
-    contentPanel->setGraphicsEffect(contentEffect_);
+    contentEffect_ = new QGraphicsOpacityEffect(contentPanel_);
+    contentPanel_->setGraphicsEffect(contentEffect_);
   }
-  splashTimer->start(SplashFade::kStepMs);
-  blinkTimer->start();
+  splashTimer_->start(SplashFade::kStepMs);
+  blinkTimer_->start();
   fadeStarted_ = true;
   fadeTimer_.start();
 }
 
-void SplashWindow::showAlpha() {
+void SplashWindow::ShowAlpha() {
   const qreal opacity = fade_.alpha() / qreal(SplashFade::kOpaque);
   if (PlatformSetsWindowOpacity()) {
     setWindowOpacity(opacity);

@@ -59,13 +59,8 @@ class SplashWindow : public QWidget {
   // does at the latest. Does nothing the second time.
   void PrepareClosingNotice();
 
-  // The controls. The content panel holds the picture and the notice and is faded as a whole
-  // where the window's own opacity would not show.
-  QWidget* const contentPanel;
-  QLabel* const pictureLabel;  // the splash picture, filling the client area
-  QLabel* const closingNoticeLabel;  // "Программа закрывается...", hidden until the fade
-  QTimer* const splashTimer;  // 3000 ms to the game, then 5 ms per fade step
-  QTimer* const blinkTimer;   // 500 ms blink of the closing notice during the fade
+  // Starts the three seconds of the splash; their end runs the game window (OnSplashTimer).
+  void StartSplash();
 
  public Q_SLOTS:
   // First tick: hide, run the game window modally, come back and start the fade. Every tick,
@@ -80,8 +75,18 @@ class SplashWindow : public QWidget {
 
  private:
   void PrepareSplash();
-  void startFade();
-  void showAlpha();
+
+  void StartFade();
+  void ShowAlpha();
+
+  // The controls and timers, each named for its member (without the underscore). The content
+  // panel holds the picture and the notice and is faded as a whole where the window's own
+  // opacity would not show.
+  QWidget* const contentPanel_;
+  QLabel* const pictureLabel_;  // the splash picture, filling the client area
+  QLabel* const closingNoticeLabel_;  // "Программа закрывается...", hidden until the fade
+  QTimer* const splashTimer_;  // 3000 ms to the game, then 5 ms per fade step
+  QTimer* const blinkTimer_;   // 500 ms blink of the closing notice during the fade
 
   QDialog* gameWindow_ = nullptr;
   std::function<void()> terminate_;

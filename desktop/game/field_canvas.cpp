@@ -31,14 +31,14 @@ FieldCanvas::FieldCanvas(QWidget* parent) : QWidget(parent) {
   MatchSurface();
 }
 
-void FieldCanvas::SetPen(const QColor& color, int width) {
+void FieldCanvas::setPen(const QColor& color, int width) {
   penColor_ = color;
   penWidth_ = width;
 }
 
-void FieldCanvas::SetBrush(const QColor& color) { brushColor_ = color; }
+void FieldCanvas::setBrush(const QColor& color) { brushColor_ = color; }
 
-void FieldCanvas::SetFont(const QColor& color, int points) {
+void FieldCanvas::setTextFont(const QColor& color, int points) {
   fontColor_ = color;
   canvasFont_.setPixelSize(PointsToPixels(points));
 }

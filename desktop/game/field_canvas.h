@@ -22,10 +22,10 @@ class FieldCanvas : public QWidget {
   explicit FieldCanvas(QWidget* parent = nullptr);
 
   // The drawing tools stay as set until an operation sets them again.
-  void SetPen(const QColor& color, int width);
-  void SetBrush(const QColor& color);
+  void setPen(const QColor& color, int width);
+  void setBrush(const QColor& color);
   // Font colour and size in points (at 96 dpi); the family stays the label's.
-  void SetFont(const QColor& color, int points);
+  void setTextFont(const QColor& color, int points);
   const QFont& CanvasFont() const { return canvasFont_; }
   const QColor& FontColor() const { return fontColor_; }
 
@@ -47,7 +47,7 @@ class FieldCanvas : public QWidget {
 
   // Off: every drawing is rasterised afresh instead of laid from a prepared picture (the
   // reference that the prepared pictures are checked against).
-  void SetPicturesCached(bool cached) { cached_ = cached; }
+  void setPicturesCached(bool cached) { cached_ = cached; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

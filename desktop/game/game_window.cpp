@@ -72,114 +72,133 @@ GameWindow::~GameWindow() = default;
 void GameWindow::CreateControls() {
   setFont(FormFont(11));
 
-  clientArea = new QWidget(this);
+  clientArea_ = new QWidget(this);
+  clientArea_->setObjectName(QStringLiteral("clientArea"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(clientArea);
+  layout->addWidget(clientArea_);
   // The window keeps the size of its client area plus the menu bar; the player cannot resize it.
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  fieldCanvas = new FieldCanvas(clientArea);
-  fieldCanvas->setFixedSize(kFieldWidth, kFieldHeight);
+  fieldCanvas_ = new FieldCanvas(clientArea_);
+  fieldCanvas_->setObjectName(QStringLiteral("fieldCanvas"));
+  fieldCanvas_->setFixedSize(kFieldWidth, kFieldHeight);
   // The field is a picture only: a screen reader says what it is, not what it shows now, which
   // would count the cubes for the player.
-  fieldCanvas->setAccessibleName(UiText(u8"Игровое поле"));
-  fieldCanvas->setAccessibleDescription(
+  fieldCanvas_->setAccessibleName(UiText(u8"Игровое поле"));
+  fieldCanvas_->setAccessibleDescription(
       UiText(u8"Кубики серий, которые нужно сосчитать; между играми приветствие или итог игры."));
 
-  statusLabel = PlainLabel(clientArea);
-  statusLabel->move(0, 8);
-  statusLabel->setFont(FormFont(19));
-  SetTextColour(statusLabel, QColor(0, 128, 0));
+  statusLabel_ = PlainLabel(clientArea_);
+  statusLabel_->setObjectName(QStringLiteral("statusLabel"));
+  statusLabel_->move(0, 8);
+  statusLabel_->setFont(FormFont(19));
+  SetTextColour(statusLabel_, QColor(0, 128, 0));
 
-  hintLabel = PlainLabel(clientArea);
-  hintLabel->move(0, 64);
-  hintLabel->setFont(FormFont(19));
-  SetTextColour(hintLabel, QColor(255, 0, 0));
+  hintLabel_ = PlainLabel(clientArea_);
+  hintLabel_->setObjectName(QStringLiteral("hintLabel"));
+  hintLabel_->move(0, 64);
+  hintLabel_->setFont(FormFont(19));
+  SetTextColour(hintLabel_, QColor(255, 0, 0));
 
-  questionLabel = PlainLabel(clientArea);
-  questionLabel->move(0, 120);
-  questionLabel->setFont(FormFont(19));
-  SetTextColour(questionLabel, QColor(0, 0, 255));
-  SetLabelText(questionLabel, Win1251("Сколько кубиков было на\r\nигровом поле?"));
+  questionLabel_ = PlainLabel(clientArea_);
+  questionLabel_->setObjectName(QStringLiteral("questionLabel"));
+  questionLabel_->move(0, 120);
+  questionLabel_->setFont(FormFont(19));
+  SetTextColour(questionLabel_, QColor(0, 0, 255));
+  SetLabelText(questionLabel_, Win1251("Сколько кубиков было на\r\nигровом поле?"));
 
-  answerEdit = new QLineEdit(clientArea);
-  answerEdit->setGeometry(0, 168, 233, 32);
-  answerEdit->setFont(FormFont(19, true));
+  answerEdit_ = new QLineEdit(clientArea_);
+  answerEdit_->setObjectName(QStringLiteral("answerEdit"));
+  answerEdit_->setGeometry(0, 168, 233, 32);
+  answerEdit_->setFont(FormFont(19, true));
   // A screen reader names the answer's field by the question above it.
-  questionLabel->setBuddy(answerEdit);
+  questionLabel_->setBuddy(answerEdit_);
 
-  checkAnswerButton = new QPushButton(UiText(u8"Проверить ответ"), clientArea);
-  checkAnswerButton->setGeometry(0, 200, 161, 25);
-  checkAnswerButton->setFont(FormFont(16, true));
+  checkAnswerButton_ = new QPushButton(UiText(u8"Проверить ответ"), clientArea_);
+  checkAnswerButton_->setObjectName(QStringLiteral("checkAnswerButton"));
+  checkAnswerButton_->setGeometry(0, 200, 161, 25);
+  checkAnswerButton_->setFont(FormFont(16, true));
   // Enter anywhere in the window presses it while it is shown.
-  checkAnswerButton->setDefault(true);
-  connect(checkAnswerButton, &QPushButton::clicked, this, [this] { CheckAnswer(); });
+  checkAnswerButton_->setDefault(true);
+  connect(checkAnswerButton_, &QPushButton::clicked, this, [this] { CheckAnswer(); });
 
-  setTabOrder(answerEdit, checkAnswerButton);
+  setTabOrder(answerEdit_, checkAnswerButton_);
 
-  gameTimer = new QTimer(this);
+  gameTimer_ = new QTimer(this);
+  gameTimer_->setObjectName(QStringLiteral("gameTimer"));
   // Coarse timers may fire 5 % off; the series must keep their time.
-  gameTimer->setTimerType(Qt::PreciseTimer);
-  gameTimer->setInterval(GameSession::kIdleInterval);
-  connect(gameTimer, &QTimer::timeout, this, [this] { OnGameTimer(); });
-  gameTimer->start();
+  gameTimer_->setTimerType(Qt::PreciseTimer);
+  gameTimer_->setInterval(GameSession::kIdleInterval);
+  connect(gameTimer_, &QTimer::timeout, this, [this] { OnGameTimer(); });
+  gameTimer_->start();
 }
 
 void GameWindow::CreateMenu() {
-  mainMenu = new QMenuBar(this);
-  layout()->setMenuBar(mainMenu);
+  mainMenu_ = new QMenuBar(this);
+  mainMenu_->setObjectName(QStringLiteral("mainMenu"));
+  layout()->setMenuBar(mainMenu_);
 
-  gameMenu = mainMenu->addMenu(UiText(u8"Игра"));
-  newGameAction = gameMenu->addAction(UiText(u8"Новая игра"));
-  newGameAction->setShortcut(QKeySequence(Qt::Key_F2));
-  separatorAfterNewGame = gameMenu->addSeparator();
-  parametersAction = gameMenu->addAction(UiText(u8"Параметры..."));
-  parametersAction->setShortcut(QKeySequence(Qt::Key_F5));
-  resultsAction = gameMenu->addAction(UiText(u8"Итоги..."));
-  resultsAction->setShortcut(QKeySequence(Qt::Key_F3));
-  separatorBeforeQuit = gameMenu->addSeparator();
-  quitAction = gameMenu->addAction(UiText(u8"Выход"));
-  quitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  gameMenu_ = mainMenu_->addMenu(UiText(u8"Игра"));
+  gameMenu_->setObjectName(QStringLiteral("gameMenu"));
+  newGameAction_ = gameMenu_->addAction(UiText(u8"Новая игра"));
+  newGameAction_->setObjectName(QStringLiteral("newGameAction"));
+  newGameAction_->setShortcut(QKeySequence(Qt::Key_F2));
+  separatorAfterNewGame_ = gameMenu_->addSeparator();
+  separatorAfterNewGame_->setObjectName(QStringLiteral("separatorAfterNewGame"));
+  parametersAction_ = gameMenu_->addAction(UiText(u8"Параметры..."));
+  parametersAction_->setObjectName(QStringLiteral("parametersAction"));
+  parametersAction_->setShortcut(QKeySequence(Qt::Key_F5));
+  resultsAction_ = gameMenu_->addAction(UiText(u8"Итоги..."));
+  resultsAction_->setObjectName(QStringLiteral("resultsAction"));
+  resultsAction_->setShortcut(QKeySequence(Qt::Key_F3));
+  separatorBeforeQuit_ = gameMenu_->addSeparator();
+  separatorBeforeQuit_->setObjectName(QStringLiteral("separatorBeforeQuit"));
+  quitAction_ = gameMenu_->addAction(UiText(u8"Выход"));
+  quitAction_->setObjectName(QStringLiteral("quitAction"));
+  quitAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  helpMenu = mainMenu->addMenu(UiText(u8"Справка"));
-  helpAction = helpMenu->addAction(UiText(u8"Вызов справки..."));
-  helpAction->setShortcut(QKeySequence(Qt::Key_F1));
+  helpMenu_ = mainMenu_->addMenu(UiText(u8"Справка"));
+  helpMenu_->setObjectName(QStringLiteral("helpMenu"));
+  helpAction_ = helpMenu_->addAction(UiText(u8"Вызов справки..."));
+  helpAction_->setObjectName(QStringLiteral("helpAction"));
+  helpAction_->setShortcut(QKeySequence(Qt::Key_F1));
 
   // The shortcuts belong to the window, so they work while its menus are closed.
-  for (QAction* action : {newGameAction, parametersAction, resultsAction, quitAction, helpAction}) {
+  for (QAction* action :
+       {newGameAction_, parametersAction_, resultsAction_, quitAction_, helpAction_}) {
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
   }
-  connect(newGameAction, &QAction::triggered, this, [this] { NewGame(); });
-  connect(parametersAction, &QAction::triggered, this, [this] { OpenParameters(); });
-  connect(quitAction, &QAction::triggered, this, [this] { Quit(); });
-  connect(helpAction, &QAction::triggered, this, [this] { OpenHelp(); });
-  connect(resultsAction, &QAction::triggered, this, [this] { OpenResults(); });
+  connect(newGameAction_, &QAction::triggered, this, [this] { NewGame(); });
+  connect(parametersAction_, &QAction::triggered, this, [this] { OpenParameters(); });
+  connect(quitAction_, &QAction::triggered, this, [this] { Quit(); });
+  connect(helpAction_, &QAction::triggered, this, [this] { OpenHelp(); });
+  connect(resultsAction_, &QAction::triggered, this, [this] { OpenResults(); });
 }
 
 void GameWindow::PrepareFromFiles() {
   setWindowTitle(ApplicationTitleText());
   files_.settings().RebuildSettingsFile();
   files_.EnsureJournal();
-  SetStatusText(Win1251("Нет имени игрока!"));
-  SetHintText({});
-  session_->SetParameters(files_.settings().ReadGameParameters());
+  setStatusText(Win1251("Нет имени игрока!"));
+  setHintText({});
+  session_->setParameters(files_.settings().ReadGameParameters());
   LayoutGameWindow();
   ShowInputPanel(false);
 }
 
 void GameWindow::LayoutGameWindow() {
-  fieldCanvas->setGeometry(0, 0, kFieldWidth, kFieldHeight);
-  const int left = fieldCanvas->x() + fieldCanvas->width() + 4;
-  statusLabel->move(left, statusLabel->y());
-  hintLabel->move(left, hintLabel->y());
-  questionLabel->move(left, questionLabel->y());
-  answerEdit->move(left, answerEdit->y());
-  checkAnswerButton->move(left + 36, checkAnswerButton->y());
-  clientArea->setFixedSize(MaxOf({250, fieldCanvas->width()}) + 300,
-                           MaxOf({120, fieldCanvas->height()}));
+  fieldCanvas_->setGeometry(0, 0, kFieldWidth, kFieldHeight);
+  const int left = fieldCanvas_->x() + fieldCanvas_->width() + 4;
+  statusLabel_->move(left, statusLabel_->y());
+  hintLabel_->move(left, hintLabel_->y());
+  questionLabel_->move(left, questionLabel_->y());
+  answerEdit_->move(left, answerEdit_->y());
+  checkAnswerButton_->move(left + 36, checkAnswerButton_->y());
+  clientArea_->setFixedSize(MaxOf({250, fieldCanvas_->width()}) + 300,
+                            MaxOf({120, fieldCanvas_->height()}));
   // The window takes its fixed size now, not only when it is first shown.
   layout()->activate();
 }
@@ -188,9 +207,11 @@ void GameWindow::setParametersDialog(QDialog* dialog) { parametersDialog_ = dial
 
 void GameWindow::setHelpWindow(QDialog* dialog) { helpWindow_ = dialog; }
 
-void GameWindow::SetParameters(const GameParameters& parameters) {
-  session_->SetParameters(parameters);
+void GameWindow::setParameters(const GameParameters& parameters) {
+  session_->setParameters(parameters);
 }
+
+QString GameWindow::checkAnswerCaption() const { return checkAnswerButton_->text(); }
 
 void GameWindow::OnGameTimer() {
   // Nothing may leave a timer's slot by an exception (Qt cannot unwind through it). A service
@@ -218,66 +239,66 @@ void GameWindow::CheckAnswer() {
   // the button's signal, before it could unwind through Qt. The game keeps waiting for the
   // answer with the text still in the edit.
   try {
-    session_->SubmitAnswer(ToWin1251(answerEdit->text()));
+    session_->SubmitAnswer(ToWin1251(answerEdit_->text()));
   } catch (const ConvertError& error) {
     ShowErrorBox(error.what());
   }
 }
 
 void GameWindow::ShowInputPanel(bool show) {
-  questionLabel->setVisible(show);
-  answerEdit->setVisible(show);
-  checkAnswerButton->setVisible(show);
+  questionLabel_->setVisible(show);
+  answerEdit_->setVisible(show);
+  checkAnswerButton_->setVisible(show);
   if (show) {
-    answerEdit->clear();
-    answerEdit->setFocus();
+    answerEdit_->clear();
+    answerEdit_->setFocus();
   }
 }
 
 bool GameWindow::IsShowing() const { return isVisible(); }
 
-void GameWindow::SetTimerEnabled(bool enabled) {
+void GameWindow::setTimerEnabled(bool enabled) {
   if (enabled) {
-    gameTimer->start();
+    gameTimer_->start();
   } else {
-    gameTimer->stop();
+    gameTimer_->stop();
   }
 }
 
-void GameWindow::SetTimerInterval(int milliseconds) {
+void GameWindow::setTimerInterval(int milliseconds) {
   // QTimer::setInterval restarts a running timer even with the same value, which would shift
   // every series by the time the tick took.
-  if (gameTimer->interval() != milliseconds) gameTimer->setInterval(milliseconds);
+  if (gameTimer_->interval() != milliseconds) gameTimer_->setInterval(milliseconds);
 }
 
-void GameWindow::ClearField() { ::ClearField(*fieldCanvas); }
+void GameWindow::ClearField() { ::ClearField(*fieldCanvas_); }
 
 void GameWindow::DrawCube(int column, int row, const std::string& text) {
-  ::DrawCube(*fieldCanvas, column, row, text);
+  ::DrawCube(*fieldCanvas_, column, row, text);
 }
 
-void GameWindow::DrawWelcomeScreen() { ::DrawWelcomeScreen(*fieldCanvas); }
+void GameWindow::DrawWelcomeScreen() { ::DrawWelcomeScreen(*fieldCanvas_); }
 
 void GameWindow::DrawVictoryScreen(const std::string& playerName, std::int32_t answer) {
-  ::DrawVictoryScreen(*fieldCanvas, playerName, answer);
+  ::DrawVictoryScreen(*fieldCanvas_, playerName, answer);
 }
 
 void GameWindow::DrawDefeatScreen(const std::string& playerName, std::int32_t rightTotal,
                                   std::int32_t answer) {
-  ::DrawDefeatScreen(*fieldCanvas, playerName, rightTotal, answer);
+  ::DrawDefeatScreen(*fieldCanvas_, playerName, rightTotal, answer);
 }
 
-void GameWindow::SetStatusText(const std::string& text) {
+void GameWindow::setStatusText(const std::string& text) {
   // The idle screens set the same texts every 100 ms; only a change goes to the label.
   if (text == statusText_) return;
   statusText_ = text;
-  SetLabelText(statusLabel, text);
+  SetLabelText(statusLabel_, text);
 }
 
-void GameWindow::SetHintText(const std::string& text) {
+void GameWindow::setHintText(const std::string& text) {
   if (text == hintText_) return;
   hintText_ = text;
-  SetLabelText(hintLabel, text);
+  SetLabelText(hintLabel_, text);
 }
 
 void GameWindow::ShowParametersDialog() {

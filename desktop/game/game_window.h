@@ -44,9 +44,11 @@ class GameWindow : public QDialog, private GameView {
   void setResultsOpener(ResultsOpener open) { openResults_ = std::move(open); }
 
   // What the parameters dialog applied; the game plays it from its next series on.
-  void SetParameters(const GameParameters& parameters);
+  void setParameters(const GameParameters& parameters);
   // The state of the game, for whoever needs to look at it.
   const GameSession& session() const { return *session_; }
+  // The caption of the answer-check button, which the help window's rules name.
+  QString checkAnswerCaption() const;
 
   // Handlers, also reached through the menu, the button and the timer.
   void OnGameTimer();
@@ -60,26 +62,6 @@ class GameWindow : public QDialog, private GameView {
   void CheckAnswer();
   void ShowInputPanel(bool show) override;
 
-  // The window's menus and controls.
-  QMenuBar* mainMenu;
-  QMenu* gameMenu;
-  QAction* newGameAction;
-  QAction* separatorAfterNewGame;
-  QAction* parametersAction;
-  QAction* resultsAction;
-  QAction* separatorBeforeQuit;
-  QAction* quitAction;
-  QMenu* helpMenu;
-  QAction* helpAction;
-  QWidget* clientArea;  // everything below the menu bar
-  FieldCanvas* fieldCanvas;
-  QLabel* statusLabel;
-  QLabel* hintLabel;
-  QLabel* questionLabel;
-  QLineEdit* answerEdit;
-  QPushButton* checkAnswerButton;
-  QTimer* gameTimer;
-
  private:
   void CreateControls();
   void CreateMenu();
@@ -88,19 +70,39 @@ class GameWindow : public QDialog, private GameView {
 
   // GameView
   bool IsShowing() const override;
-  void SetTimerEnabled(bool enabled) override;
-  void SetTimerInterval(int milliseconds) override;
+  void setTimerEnabled(bool enabled) override;
+  void setTimerInterval(int milliseconds) override;
   void ClearField() override;
   void DrawCube(int column, int row, const std::string& text) override;
   void DrawWelcomeScreen() override;
   void DrawVictoryScreen(const std::string& playerName, std::int32_t answer) override;
   void DrawDefeatScreen(const std::string& playerName, std::int32_t rightTotal,
                         std::int32_t answer) override;
-  void SetStatusText(const std::string& text) override;
-  void SetHintText(const std::string& text) override;
+  void setStatusText(const std::string& text) override;
+  void setHintText(const std::string& text) override;
   void ShowParametersDialog() override;
   void ShowHelpWindow() override;
   void ShowResultsWindow() override;
+
+  // The window's menus and controls, each named for its member (without the underscore).
+  QMenuBar* mainMenu_ = nullptr;
+  QMenu* gameMenu_ = nullptr;
+  QAction* newGameAction_ = nullptr;
+  QAction* separatorAfterNewGame_ = nullptr;
+  QAction* parametersAction_ = nullptr;
+  QAction* resultsAction_ = nullptr;
+  QAction* separatorBeforeQuit_ = nullptr;
+  QAction* quitAction_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  QAction* helpAction_ = nullptr;
+  QWidget* clientArea_ = nullptr;  // everything below the menu bar
+  FieldCanvas* fieldCanvas_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QLabel* hintLabel_ = nullptr;
+  QLabel* questionLabel_ = nullptr;
+  QLineEdit* answerEdit_ = nullptr;
+  QPushButton* checkAnswerButton_ = nullptr;
+  QTimer* gameTimer_ = nullptr;
 
   GameFiles& files_;
   std::unique_ptr<GameSession> session_;

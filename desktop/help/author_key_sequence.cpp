@@ -4,7 +4,7 @@
 
 bool AuthorKeyProgress::Held(const KeyStateQuery& keys, const SequenceStep& step) {
   return keys.IsKeyHeld(step.key) ||
-         (step.alternative != PhysicalKey::None && keys.IsKeyHeld(step.alternative));
+         (step.alternative != PhysicalKey::kNone && keys.IsKeyHeld(step.alternative));
 }
 
 bool AuthorKeyProgress::AllTrue(int lower, int upper) const {

@@ -12,8 +12,8 @@ using SequenceTime = SequenceClock::time_point;
 
 // One step: the key that must be held; a digit step also takes the keypad key for that digit.
 struct SequenceStep {
-  PhysicalKey key = PhysicalKey::None;
-  PhysicalKey alternative = PhysicalKey::None;
+  PhysicalKey key = PhysicalKey::kNone;
+  PhysicalKey alternative = PhysicalKey::kNone;
 };
 
 inline constexpr int kSequenceSteps = 15;

@@ -26,7 +26,7 @@ class AuthorKeyWatcher final : public QObject {
   // One poll of the keyboard.
   void OnSequenceTimer();
 
-  void SetWindowOpener(WindowOpener opener) { openWindow_ = std::move(opener); }
+  void setWindowOpener(WindowOpener opener) { openWindow_ = std::move(opener); }
   // True while nothing is typed and no key has gone down since: the poll rests, and the next key
   // press starts it again. Listening means polling or resting.
   bool Resting() const { return resting_; }

@@ -50,64 +50,61 @@ QString AuthorBiography() {
       "Говорят, он ни разу не ошибся больше чем на 1, и то лишь когда моргнул.");
 }
 
-AuthorWindow::AuthorWindow(const KeyStateQuery& keys) : keys_(keys) {}
-
-std::unique_ptr<AuthorWindow> AuthorWindow::BuildAuthorWindow(const KeyStateQuery& keys) {
-  std::unique_ptr<AuthorWindow> window(new AuthorWindow(keys));
-  AuthorWindow& self = *window;
-
-  self.authorDialog_ =
-      new QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  self.portrait_ = new QLabel(self.authorDialog_);
-  self.bioText_ = new QLabel(self.authorDialog_);
-  self.closeButton_ = new QPushButton(self.authorDialog_);
-  self.closeTimer_ = new QTimer(window.get());
-  self.closeTimer_->setTimerType(Qt::PreciseTimer);
+AuthorWindow::AuthorWindow(const KeyStateQuery& keys, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      keys_(keys) {
+  portrait_ = new QLabel(this);
+  portrait_->setObjectName(QStringLiteral("portrait"));
+  bioText_ = new QLabel(this);
+  bioText_->setObjectName(QStringLiteral("bioText"));
+  closeButton_ = new QPushButton(this);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  closeTimer_ = new QTimer(this);
+  closeTimer_->setObjectName(QStringLiteral("closeTimer"));
+  closeTimer_->setTimerType(Qt::PreciseTimer);
 
   const QPixmap picture(kPortraitPicture);
   // The portrait's size fixes the window's height; without the picture the place stays blank.
   const QSize portraitSize =
       picture.isNull() ? QSize(kPortraitWidth, kPortraitHeight) : picture.size();
-  self.portrait_->setPixmap(picture);
-  self.portrait_->resize(portraitSize);
+  portrait_->setPixmap(picture);
+  portrait_->resize(portraitSize);
 
-  self.authorDialog_->setWindowTitle(AuthorName());
+  setWindowTitle(AuthorName());
 
-  QObject::connect(self.closeButton_, &QPushButton::clicked, window.get(), &AuthorWindow::Dismiss);
-  self.closeButton_->resize(kButtonWidth, kButtonHeight);
-  self.closeButton_->setText(UiText(u8"Исчезни!"));
+  connect(closeButton_, &QPushButton::clicked, this, &AuthorWindow::Dismiss);
+  closeButton_->resize(kButtonWidth, kButtonHeight);
+  closeButton_->setText(UiText(u8"Исчезни!"));
 
-  self.bioText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  self.bioText_->setWordWrap(true);
-  self.bioText_->setTextFormat(Qt::PlainText);
-  self.bioText_->setText(AuthorBiography());
+  bioText_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  bioText_->setWordWrap(true);
+  bioText_->setTextFormat(Qt::PlainText);
+  bioText_->setText(AuthorBiography());
 
   // No frame is known before the window is shown (and none exists without a window manager),
   // so the client area starts at the whole outer width.
-  self.LayOut(kOuterWidth);
-  CentreOnScreen(*self.authorDialog_, {.outerSize = QSize(kOuterWidth, portraitSize.height())});
+  LayOut(kOuterWidth);
+  CentreOnScreen(*this, {.outerSize = QSize(kOuterWidth, portraitSize.height())});
 
   // Plain Esc does nothing: the window goes away by its button, its close box or Shift+Esc.
-  IgnoreEscape(*self.authorDialog_);
-  self.authorDialog_->installEventFilter(
-      new FrameWatcher(self.authorDialog_, [&self] { self.FitOuterWidth(); }));
+  IgnoreEscape(*this);
+  installEventFilter(new FrameWatcher(this, [this] { FitOuterWidth(); }));
 
-  QObject::connect(self.closeTimer_, &QTimer::timeout, window.get(), &AuthorWindow::OnCloseTimer);
-  self.closeTimer_->setInterval(kTickMs);
-  self.closeTimer_->start();
-  return window;
+  connect(closeTimer_, &QTimer::timeout, this, &AuthorWindow::OnCloseTimer);
+  closeTimer_->setInterval(kTickMs);
+  closeTimer_->start();
 }
 
 std::unique_ptr<AuthorWindow> AuthorWindow::ShowAuthorWindow(const KeyStateQuery& keys) {
-  std::unique_ptr<AuthorWindow> window = BuildAuthorWindow(keys);
-  window->authorDialog_->exec();
+  auto window = std::make_unique<AuthorWindow>(keys);
+  window->exec();
   return window;
 }
 
 void AuthorWindow::LayOut(int clientWidth) {
   const int clientHeight = portrait_->height();
-  authorDialog_->setFixedSize(clientWidth, clientHeight);
+  setFixedSize(clientWidth, clientHeight);
   portrait_->move(clientWidth - portrait_->width(), 0);
   const int portraitLeft = portrait_->x();
   closeButton_->setGeometry(portraitLeft / 2 - closeButton_->width() / 2,
@@ -118,28 +115,19 @@ void AuthorWindow::LayOut(int clientWidth) {
 }
 
 void AuthorWindow::FitOuterWidth() {
-  if (authorDialog_ == nullptr || !authorDialog_->isVisible()) return;
-  const int frame = authorDialog_->frameGeometry().width() - authorDialog_->width();
+  if (!isVisible()) return;
+  const int frame = frameGeometry().width() - width();
   const int clientWidth = kOuterWidth - frame;
-  if (clientWidth == authorDialog_->width() || clientWidth <= portrait_->width()) return;
-  const int shift = (authorDialog_->width() - clientWidth) / 2;
+  if (clientWidth == width() || clientWidth <= portrait_->width()) return;
+  const int shift = (width() - clientWidth) / 2;
   LayOut(clientWidth);
-  authorDialog_->move(authorDialog_->x() + shift, authorDialog_->y());
+  move(x() + shift, y());
   // The move needs no repaint of its own; send it now rather than with the next one.
   FlushWindowSystem();
 }
 
 void AuthorWindow::OnCloseTimer() {
-  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::Escape)) Dismiss();
+  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::kEscape)) Dismiss();
 }
 
-void AuthorWindow::Dismiss() {
-  if (authorDialog_ != nullptr) authorDialog_->close();
-}
-
-AuthorWindow::~AuthorWindow() {
-  delete authorDialog_;  // with the portrait, the text and the button
-  authorDialog_ = nullptr;
-  delete closeTimer_;
-  closeTimer_ = nullptr;
-}
+void AuthorWindow::Dismiss() { close(); }

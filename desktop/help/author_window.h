@@ -4,11 +4,10 @@
 
 #include "desktop/help/author_key_sequence.h"
 
-#include <QObject>
+#include <QDialog>
 #include <QString>
 #include <memory>
 
-class QDialog;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -17,34 +16,24 @@ class QTimer;
 QString AuthorName();
 QString AuthorBiography();
 
-class AuthorWindow final : public QObject {
+class AuthorWindow final : public QDialog {
  public:
   static constexpr int kOuterWidth = 400;  // frame included
   static constexpr int kButtonWidth = 100, kButtonHeight = 25, kButtonMargin = 10;
   static constexpr int kPortraitWidth = 205, kPortraitHeight = 256;
 
+  // The window built, centred and left unshown, its close keys watched from now on.
+  explicit AuthorWindow(const KeyStateQuery& keys, QWidget* parent = nullptr);
+
   // Builds the author window, shows it modally and returns once it has been closed. Dropping
   // the instance destroys the window.
   static std::unique_ptr<AuthorWindow> ShowAuthorWindow(const KeyStateQuery& keys);
-  // The same window built and left unshown, for ShowAuthorWindow and for tests.
-  static std::unique_ptr<AuthorWindow> BuildAuthorWindow(const KeyStateQuery& keys);
-
-  ~AuthorWindow() override;
-  AuthorWindow(const AuthorWindow&) = delete;
-  AuthorWindow& operator=(const AuthorWindow&) = delete;
 
   // Shift+Esc closes the window.
   void OnCloseTimer();
   void Dismiss();
 
-  QDialog* AuthorDialog() const { return authorDialog_; }
-  QLabel* Portrait() const { return portrait_; }
-  QPushButton* CloseButton() const { return closeButton_; }
-  QLabel* BioText() const { return bioText_; }
-  QTimer* CloseTimer() const { return closeTimer_; }
-
  private:
-  explicit AuthorWindow(const KeyStateQuery& keys);
   // Places the portrait at the right edge and the button and the text to its left.
   void LayOut(int clientWidth);
   // Under a window manager the frame is known only once the window is shown; the outer width
@@ -53,9 +42,9 @@ class AuthorWindow final : public QObject {
 
   const KeyStateQuery& keys_;
 
-  QDialog* authorDialog_ = nullptr;  // owned: deleted by the destructor with its controls
+  // The controls and the timer, each named for its member (without the underscore).
   QLabel* portrait_ = nullptr;
-  QPushButton* closeButton_ = nullptr;
   QLabel* bioText_ = nullptr;
-  QTimer* closeTimer_ = nullptr;  // a child of this object
+  QPushButton* closeButton_ = nullptr;
+  QTimer* closeTimer_ = nullptr;
 };

@@ -21,34 +21,37 @@ HelpWindow::HelpWindow(const QString& checkButtonCaption, QWidget* parent)
   KeepCentredOnScreen(*this);
   setFont(FormFont(11));
 
-  pictureLabel = new QLabel(this);
-  pictureLabel->setGeometry(8, 8, 80, 100);
+  pictureLabel_ = new QLabel(this);
+  pictureLabel_->setObjectName(QStringLiteral("pictureLabel"));
+  pictureLabel_->setGeometry(8, 8, 80, 100);
   const QPixmap picture(kHelpPicture);
   if (!picture.isNull()) {
-    pictureLabel->setPixmap(picture);
-    pictureLabel->resize(picture.size());  // the image sizes itself to its picture
+    pictureLabel_->setPixmap(picture);
+    pictureLabel_->resize(picture.size());  // the image sizes itself to its picture
   }
 
   // Along the whole right side.
-  rulesText = new QPlainTextEdit(this);
-  rulesText->setGeometry(96, 0, 404, 399);
-  rulesText->setReadOnly(true);
+  rulesText_ = new QPlainTextEdit(this);
+  rulesText_->setObjectName(QStringLiteral("rulesText"));
+  rulesText_->setGeometry(96, 0, 404, 399);
+  rulesText_->setReadOnly(true);
   // Read-only, yet the text can still be selected and the caret moved from the keyboard.
-  rulesText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  rulesText->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  rulesText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  rulesText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  rulesText->setFont(FormFont(16, true));
+  rulesText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  rulesText_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  rulesText_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  rulesText_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  rulesText_->setFont(FormFont(16, true));
 
-  closeButton = new QPushButton(UiText(u8"Понятно!"), this);
-  closeButton->setGeometry(8, 368, 81, 25);
-  closeButton->setToolTip(UiText(u8"То же самое, что и кнопка \"OK\""));
+  closeButton_ = new QPushButton(UiText(u8"Понятно!"), this);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  closeButton_->setGeometry(8, 368, 81, 25);
+  closeButton_->setToolTip(UiText(u8"То же самое, что и кнопка \"OK\""));
   // Neither the default button nor the cancel one: Enter and Esc elsewhere do not close.
-  closeButton->setAutoDefault(false);
-  connect(closeButton, &QPushButton::clicked, this, &HelpWindow::Dismiss);
+  closeButton_->setAutoDefault(false);
+  connect(closeButton_, &QPushButton::clicked, this, &HelpWindow::Dismiss);
   IgnoreEscape(*this);
 
-  setTabOrder(rulesText, closeButton);
+  setTabOrder(rulesText_, closeButton_);
   FillTitleAndRules(checkButtonCaption);
 }
 
@@ -56,8 +59,8 @@ void HelpWindow::FillTitleAndRules(const QString& checkButtonCaption) {
   const std::string& title = ApplicationTitle();
   setWindowTitle(FromWin1251(HelpCaption(title)));
   // The text has no label of its own: a screen reader names it by the window's caption.
-  rulesText->setAccessibleName(windowTitle());
-  rulesText->setPlainText(FromWin1251Lines(HelpText(title, ToWin1251(checkButtonCaption))));
+  rulesText_->setAccessibleName(windowTitle());
+  rulesText_->setPlainText(FromWin1251Lines(HelpText(title, ToWin1251(checkButtonCaption))));
 }
 
 void HelpWindow::Dismiss() { close(); }
@@ -67,7 +70,7 @@ void HelpWindow::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A focused push button takes Enter, as it does everywhere else on the desktop.
-      if (focusWidget() == closeButton) closeButton->click();
+      if (focusWidget() == closeButton_) closeButton_->click();
       event->accept();
       return;
     default:

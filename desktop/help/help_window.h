@@ -18,13 +18,14 @@ class HelpWindow final : public QDialog {
 
   void Dismiss();
 
-  QLabel* pictureLabel = nullptr;
-  QPlainTextEdit* rulesText = nullptr;
-  QPushButton* closeButton = nullptr;
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void FillTitleAndRules(const QString& checkButtonCaption);
+
+  // The controls, each named for its member (without the underscore).
+  QLabel* pictureLabel_ = nullptr;
+  QPlainTextEdit* rulesText_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 };

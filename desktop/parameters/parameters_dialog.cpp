@@ -57,8 +57,7 @@ class TrackBar final : public QSlider {
   }
 };
 
-QLabel* MakeLabel(QWidget* parent, const char8_t* utf8, int left, int top, int width,
-                  int height) {
+QLabel* MakeLabel(QWidget* parent, const char8_t* utf8, int left, int top, int width, int height) {
   auto* label = new QLabel(UiText(utf8), parent);
   label->setGeometry(left, top, width, height);
   return label;
@@ -87,52 +86,67 @@ ParametersDialog::ParametersDialog(GameFiles& files, GameLink game, QWidget* par
   setFixedSize(320, 203);
   setFont(FormFont(11));  // 8 pt at 96 dpi
 
-  seriesLabel = MakeLabel(this, u8"Количество серий (показов с кубиками):", 64, 8, 207, 13);
-  seriesEdit = MakeEdit(this, 8);
-  rowsLabel = MakeLabel(this, u8"Количество строк в каждой серии:", 96, 32, 177, 13);
-  rowsEdit = MakeEdit(this, 32);
-  delayLabel = MakeLabel(this, u8"Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
-  delayEdit = MakeEdit(this, 56);
-  difficultyLabel =
+  seriesLabel_ = MakeLabel(this, u8"Количество серий (показов с кубиками):", 64, 8, 207, 13);
+  seriesLabel_->setObjectName(QStringLiteral("seriesLabel"));
+  seriesEdit_ = MakeEdit(this, 8);
+  seriesEdit_->setObjectName(QStringLiteral("seriesEdit"));
+  rowsLabel_ = MakeLabel(this, u8"Количество строк в каждой серии:", 96, 32, 177, 13);
+  rowsLabel_->setObjectName(QStringLiteral("rowsLabel"));
+  rowsEdit_ = MakeEdit(this, 32);
+  rowsEdit_->setObjectName(QStringLiteral("rowsEdit"));
+  delayLabel_ = MakeLabel(this, u8"Задержка между сериями (в миллисекундах):", 40, 56, 233, 13);
+  delayLabel_->setObjectName(QStringLiteral("delayLabel"));
+  delayEdit_ = MakeEdit(this, 56);
+  delayEdit_->setObjectName(QStringLiteral("delayEdit"));
+  difficultyLabel_ =
       MakeLabel(this, u8"Сложность игры (зависит от количества кубиков в строке):", 8, 80, 303, 13);
+  difficultyLabel_->setObjectName(QStringLiteral("difficultyLabel"));
 
-  difficultySlider = new TrackBar(Qt::Horizontal, this);
-  difficultySlider->setGeometry(8, 96, 305, 33);
-  difficultySlider->setRange(kTrudRule.min, kTrudRule.max);
-  difficultySlider->setValue(kTrudRule.min);
-  difficultySlider->setSingleStep(1);
-  difficultySlider->setPageStep(2);
-  difficultySlider->setTickInterval(1);
-  difficultySlider->setTickPosition(QSlider::TicksBelow);
+  difficultySlider_ = new TrackBar(Qt::Horizontal, this);
+  difficultySlider_->setObjectName(QStringLiteral("difficultySlider"));
+  difficultySlider_->setGeometry(8, 96, 305, 33);
+  difficultySlider_->setRange(kTrudRule.min, kTrudRule.max);
+  difficultySlider_->setValue(kTrudRule.min);
+  difficultySlider_->setSingleStep(1);
+  difficultySlider_->setPageStep(2);
+  difficultySlider_->setTickInterval(1);
+  difficultySlider_->setTickPosition(QSlider::TicksBelow);
 
-  harderLabel = MakeLabel(this, u8"сложнее (больше кубиков)", 8, 128, 135, 13);
-  easierLabel = MakeLabel(this, u8"легче (меньше кубиков)", 192, 128, 121, 13);
+  harderLabel_ = MakeLabel(this, u8"сложнее (больше кубиков)", 8, 128, 135, 13);
+  harderLabel_->setObjectName(QStringLiteral("harderLabel"));
+  easierLabel_ = MakeLabel(this, u8"легче (меньше кубиков)", 192, 128, 121, 13);
+  easierLabel_->setObjectName(QStringLiteral("easierLabel"));
 
-  okButton = MakeButton(this, u8"OK", 32);
-  okButton->setDefault(true);
-  cancelButton = MakeButton(this, u8"Отмена", 120);
-  applyButton = MakeButton(this, u8"Применить", 208);
-  connect(okButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndClose);
-  connect(cancelButton, &QPushButton::clicked, this, &ParametersDialog::Cancel);
-  connect(applyButton, &QPushButton::clicked, this, &ParametersDialog::ApplyAndStay);
+  okButton_ = MakeButton(this, u8"OK", 32);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setDefault(true);
+  cancelButton_ = MakeButton(this, u8"Отмена", 120);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  applyButton_ = MakeButton(this, u8"Применить", 208);
+  applyButton_->setObjectName(QStringLiteral("applyButton"));
+  connect(okButton_, &QPushButton::clicked, this, &ParametersDialog::ApplyAndClose);
+  connect(cancelButton_, &QPushButton::clicked, this, &ParametersDialog::Cancel);
+  connect(applyButton_, &QPushButton::clicked, this, &ParametersDialog::ApplyAndStay);
 
-  limitsLabel = MakeLabel(this, u8"В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
-  QPalette warning = limitsLabel->palette();
+  limitsLabel_ =
+      MakeLabel(this, u8"В устанавливаемых значениях есть свои пределы.", 8, 184, 259, 13);
+  limitsLabel_->setObjectName(QStringLiteral("limitsLabel"));
+  QPalette warning = limitsLabel_->palette();
   warning.setColor(QPalette::WindowText, Qt::red);
-  limitsLabel->setPalette(warning);
+  limitsLabel_->setPalette(warning);
 
   // A screen reader names each field by the label that asks for it.
-  seriesLabel->setBuddy(seriesEdit);
-  rowsLabel->setBuddy(rowsEdit);
-  delayLabel->setBuddy(delayEdit);
-  difficultyLabel->setBuddy(difficultySlider);
+  seriesLabel_->setBuddy(seriesEdit_);
+  rowsLabel_->setBuddy(rowsEdit_);
+  delayLabel_->setBuddy(delayEdit_);
+  difficultyLabel_->setBuddy(difficultySlider_);
 
-  setTabOrder(okButton, cancelButton);
-  setTabOrder(cancelButton, applyButton);
-  setTabOrder(applyButton, seriesEdit);
-  setTabOrder(seriesEdit, rowsEdit);
-  setTabOrder(rowsEdit, delayEdit);
-  setTabOrder(delayEdit, difficultySlider);
+  setTabOrder(okButton_, cancelButton_);
+  setTabOrder(cancelButton_, applyButton_);
+  setTabOrder(applyButton_, seriesEdit_);
+  setTabOrder(seriesEdit_, rowsEdit_);
+  setTabOrder(rowsEdit_, delayEdit_);
+  setTabOrder(delayEdit_, difficultySlider_);
 
   // Esc is not bound to "Отмена": the dialog closes only by its buttons and its close box.
   IgnoreEscape(*this);
@@ -145,23 +159,23 @@ void ParametersDialog::ShowCurrentValues() {
   if (files_.settings().RetryStoredValues()) game_.set(files_.settings().ReadGameParameters());
   const GameParameters parameters = game_.current();
   shown_ = parameters;
-  for (const auto& [edit, value] : {std::pair{seriesEdit, static_cast<int>(parameters.seria)},
-                                    std::pair{rowsEdit, static_cast<int>(parameters.strok)},
-                                    std::pair{delayEdit, parameters.timeri}}) {
+  for (const auto& [edit, value] : {std::pair{seriesEdit_, static_cast<int>(parameters.seria)},
+                                    std::pair{rowsEdit_, static_cast<int>(parameters.strok)},
+                                    std::pair{delayEdit_, parameters.timeri}}) {
     edit->setText(QString::number(value));
     // The edits are narrow; they show the start of the number ("10000", not "0000" cut at
     // its first digit), as the cursor would otherwise sit after its end.
     edit->setCursorPosition(0);
   }
-  difficultySlider->setValue(parameters.trud);  // a value outside 2..10 shows at the nearer end
+  difficultySlider_->setValue(parameters.trud);  // a value outside 2..10 shows at the nearer end
 }
 
 bool ParametersDialog::Apply() {
   SettingsFile& settings = files_.settings();
   try {
-    const AppliedParameters applied = settings.ApplyParameters(
-        ToWin1251(seriesEdit->text()), ToWin1251(rowsEdit->text()), ToWin1251(delayEdit->text()),
-        difficultySlider->value(), shown_);
+    const AppliedParameters applied =
+        settings.ApplyParameters(ToWin1251(seriesEdit_->text()), ToWin1251(rowsEdit_->text()),
+                                 ToWin1251(delayEdit_->text()), difficultySlider_->value(), shown_);
     // The game plays the new values either way, and the journal records what this visit plays;
     // only the next start would not find them, which the player must not learn from that start.
     game_.set(applied.parameters);
@@ -204,7 +218,7 @@ void ParametersDialog::Cancel() { close(); }
 void ParametersDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     ShowCurrentValues();
-    okButton->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
+    okButton_->setFocus();  // "OK" is first in the tab order: Enter or Space applies and closes
   }
   QDialog::showEvent(event);
 }

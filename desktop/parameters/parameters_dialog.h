@@ -36,21 +36,6 @@ class ParametersDialog final : public QDialog {
   // nothing changed: not the parameters, not the file, not the journal.
   void ApplyAndStay();
 
-  QLabel* seriesLabel = nullptr;
-  QLabel* rowsLabel = nullptr;
-  QLabel* delayLabel = nullptr;
-  QLabel* difficultyLabel = nullptr;
-  QLabel* harderLabel = nullptr;
-  QLabel* easierLabel = nullptr;
-  QLabel* limitsLabel = nullptr;
-  QLineEdit* seriesEdit = nullptr;
-  QLineEdit* rowsEdit = nullptr;
-  QLineEdit* delayEdit = nullptr;
-  QSlider* difficultySlider = nullptr;
-  QPushButton* okButton = nullptr;
-  QPushButton* cancelButton = nullptr;
-  QPushButton* applyButton = nullptr;
-
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -58,6 +43,22 @@ class ParametersDialog final : public QDialog {
   // Reads, limits, stores and journals the entries; false (with the error box shown) when
   // they were not applied.
   bool Apply();
+
+  // The controls, each named for its member (without the underscore).
+  QLabel* seriesLabel_ = nullptr;
+  QLabel* rowsLabel_ = nullptr;
+  QLabel* delayLabel_ = nullptr;
+  QLabel* difficultyLabel_ = nullptr;
+  QLabel* harderLabel_ = nullptr;
+  QLabel* easierLabel_ = nullptr;
+  QLabel* limitsLabel_ = nullptr;
+  QLineEdit* seriesEdit_ = nullptr;
+  QLineEdit* rowsEdit_ = nullptr;
+  QLineEdit* delayEdit_ = nullptr;
+  QSlider* difficultySlider_ = nullptr;
+  QPushButton* okButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QPushButton* applyButton_ = nullptr;
 
   GameFiles& files_;
   GameLink game_;

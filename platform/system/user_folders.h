@@ -7,9 +7,9 @@
 // How the player may use a path: Missing when nothing by that name exists; Writable when the
 // real user (not merely the effective one) may write it, and for a folder also enter it; for a
 // file, OwnReadOnly when the player owns it but it may not be written (the player's own choice,
-// which the player can undo; on Windows, the READONLY attribute), ReadOnly otherwise. A file without its owner's write permission
-// may not be written by anybody, as the file store treats it.
-enum class PathAccess { Missing, ReadOnly, OwnReadOnly, Writable };
+// which the player can undo; on Windows, the READONLY attribute), ReadOnly otherwise. A file
+// without its owner's write permission may not be written by anybody, as the file store treats it.
+enum class PathAccess { kMissing, kReadOnly, kOwnReadOnly, kWritable };
 
 PathAccess AccessOf(const std::string& path);
 

@@ -14,16 +14,16 @@
 PathAccess AccessOf(const std::string& path) {
   struct stat status;
   if (::stat(path.c_str(), &status) != 0)
-    return errno == ENOENT ? PathAccess::Missing : PathAccess::ReadOnly;
+    return errno == ENOENT ? PathAccess::kMissing : PathAccess::kReadOnly;
   // access() asks with the real user's rights, which is how the player will meet the path; a
   // folder is only of use when it can also be entered.
   if (S_ISDIR(status.st_mode)) {
-    return ::access(path.c_str(), W_OK | X_OK) == 0 ? PathAccess::Writable : PathAccess::ReadOnly;
+    return ::access(path.c_str(), W_OK | X_OK) == 0 ? PathAccess::kWritable : PathAccess::kReadOnly;
   }
   if (::access(path.c_str(), W_OK) == 0 && (status.st_mode & S_IWUSR) != 0) {
-    return PathAccess::Writable;
+    return PathAccess::kWritable;
   }
-  return status.st_uid == ::getuid() ? PathAccess::OwnReadOnly : PathAccess::ReadOnly;
+  return status.st_uid == ::getuid() ? PathAccess::kOwnReadOnly : PathAccess::kReadOnly;
 }
 
 std::string EnvironmentValue(const char* name) {

@@ -42,9 +42,8 @@ bool DescriptorGrants(const std::wstring& folder, DWORD right) {
   DWORD privilegesSize = sizeof privileges;
   DWORD granted = 0;
   BOOL allowed = FALSE;
-  const bool checked =
-      ::AccessCheck(descriptor.data(), token, right, &mapping, &privileges, &privilegesSize,
-                    &granted, &allowed) != 0;
+  const bool checked = ::AccessCheck(descriptor.data(), token, right, &mapping, &privileges,
+                                     &privilegesSize, &granted, &allowed) != 0;
   ::CloseHandle(token);
   return !checked || allowed != FALSE;
 }
@@ -57,10 +56,9 @@ bool DescriptorGrants(const std::wstring& folder, DWORD right) {
 // on the disk changes; the open is not even counted as an access of the folder.
 bool CanMakeIn(const std::string& folder, DWORD right) {
   const std::wstring wide = WideFromUtf8(folder);
-  const HANDLE handle =
-      ::CreateFileW(wide.c_str(), right | SYNCHRONIZE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE handle = ::CreateFileW(wide.c_str(), right | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(handle);
   return DescriptorGrants(wide, right);
@@ -73,7 +71,7 @@ std::size_t RootLength(const std::string& path) {
   }
   if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') &&
       (path[1] == '/' || path[1] == '\\')) {
-    std::size_t end = path.find_first_of("/\\", 2);  // after the server
+    std::size_t end = path.find_first_of("/\\", 2);                          // after the server
     if (end != std::string::npos) end = path.find_first_of("/\\", end + 1);  // after the share
     return end == std::string::npos ? path.size() : end + 1;
   }
@@ -104,24 +102,24 @@ PathAccess AccessOf(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathAccess::Missing
-                                                                          : PathAccess::ReadOnly;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathAccess::kMissing
+                                                                          : PathAccess::kReadOnly;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return CanMakeIn(path, FILE_ADD_FILE) ? PathAccess::Writable : PathAccess::ReadOnly;
+    return CanMakeIn(path, FILE_ADD_FILE) ? PathAccess::kWritable : PathAccess::kReadOnly;
   }
   // The READONLY attribute is the player's own, set and cleared in the file's properties.
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return PathAccess::OwnReadOnly;
-  const HANDLE file =
-      ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return PathAccess::kOwnReadOnly;
+  const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // Held without sharing by another copy of the program: writable once it lets go.
-    return ::GetLastError() == ERROR_SHARING_VIOLATION ? PathAccess::Writable
-                                                       : PathAccess::ReadOnly;
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? PathAccess::kWritable
+                                                       : PathAccess::kReadOnly;
   }
   ::CloseHandle(file);
-  return PathAccess::Writable;
+  return PathAccess::kWritable;
 }
 
 std::string EnvironmentValue(const char* name) {

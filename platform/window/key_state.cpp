@@ -16,7 +16,7 @@ bool IsDigitKey(int qtKey) { return qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9; }
 PhysicalKey KeyOfXKeycode(quint32 keycode) {
   // Top row: 1 .. 9 are 10 .. 18, 0 is 19.
   if (keycode >= 10 && keycode <= 18) return DigitKey(static_cast<int>(keycode) - 9);
-  if (keycode == 19) return PhysicalKey::Digit0;
+  if (keycode == 19) return PhysicalKey::kDigit0;
   static constexpr char kQRow[] = "QWERTYUIOP";  // 24 .. 33
   static constexpr char kARow[] = "ASDFGHJKL";   // 38 .. 46
   static constexpr char kZRow[] = "ZXCVBNM";     // 52 .. 58
@@ -25,38 +25,38 @@ PhysicalKey KeyOfXKeycode(quint32 keycode) {
   if (keycode >= 52 && keycode <= 58) return LetterKey(kZRow[keycode - 52]);
   switch (keycode) {
     case 9:
-      return PhysicalKey::Escape;
+      return PhysicalKey::kEscape;
     case 50:
-      return PhysicalKey::ShiftLeft;
+      return PhysicalKey::kShiftLeft;
     case 62:
-      return PhysicalKey::ShiftRight;
+      return PhysicalKey::kShiftRight;
     case 79:
-      return PhysicalKey::Keypad7;
+      return PhysicalKey::kKeypad7;
     case 80:
-      return PhysicalKey::Keypad8;
+      return PhysicalKey::kKeypad8;
     case 81:
-      return PhysicalKey::Keypad9;
+      return PhysicalKey::kKeypad9;
     case 83:
-      return PhysicalKey::Keypad4;
+      return PhysicalKey::kKeypad4;
     case 84:
-      return PhysicalKey::Keypad5;
+      return PhysicalKey::kKeypad5;
     case 85:
-      return PhysicalKey::Keypad6;
+      return PhysicalKey::kKeypad6;
     case 87:
-      return PhysicalKey::Keypad1;
+      return PhysicalKey::kKeypad1;
     case 88:
-      return PhysicalKey::Keypad2;
+      return PhysicalKey::kKeypad2;
     case 89:
-      return PhysicalKey::Keypad3;
+      return PhysicalKey::kKeypad3;
     case 90:
-      return PhysicalKey::Keypad0;
+      return PhysicalKey::kKeypad0;
     default:
-      return PhysicalKey::None;
+      return PhysicalKey::kNone;
   }
 }
 
 bool IsKeypadDigit(PhysicalKey key) {
-  return key >= PhysicalKey::Keypad0 && key <= PhysicalKey::Keypad9;
+  return key >= PhysicalKey::kKeypad0 && key <= PhysicalKey::kKeypad9;
 }
 
 // Russian ЙЦУКЕН letters (upper case, as Qt reports letter keys) by the Latin key in their
@@ -75,34 +75,34 @@ PhysicalKey KeyOfCyrillicLetter(char16_t upper) {
   for (const Pair& pair : kPlaces) {
     if (pair.cyrillic == upper) return LetterKey(pair.latin);
   }
-  return PhysicalKey::None;
+  return PhysicalKey::kNone;
 }
 
 // Keypad keys as they arrive with Num Lock off: cursor and editing keys.
 PhysicalKey KeypadPlaceOfCursorKey(int qtKey) {
   switch (qtKey) {
     case Qt::Key_Insert:
-      return PhysicalKey::Keypad0;
+      return PhysicalKey::kKeypad0;
     case Qt::Key_End:
-      return PhysicalKey::Keypad1;
+      return PhysicalKey::kKeypad1;
     case Qt::Key_Down:
-      return PhysicalKey::Keypad2;
+      return PhysicalKey::kKeypad2;
     case Qt::Key_PageDown:
-      return PhysicalKey::Keypad3;
+      return PhysicalKey::kKeypad3;
     case Qt::Key_Left:
-      return PhysicalKey::Keypad4;
+      return PhysicalKey::kKeypad4;
     case Qt::Key_Clear:
-      return PhysicalKey::Keypad5;
+      return PhysicalKey::kKeypad5;
     case Qt::Key_Right:
-      return PhysicalKey::Keypad6;
+      return PhysicalKey::kKeypad6;
     case Qt::Key_Home:
-      return PhysicalKey::Keypad7;
+      return PhysicalKey::kKeypad7;
     case Qt::Key_Up:
-      return PhysicalKey::Keypad8;
+      return PhysicalKey::kKeypad8;
     case Qt::Key_PageUp:
-      return PhysicalKey::Keypad9;
+      return PhysicalKey::kKeypad9;
     default:
-      return PhysicalKey::None;
+      return PhysicalKey::kNone;
   }
 }
 
@@ -116,17 +116,17 @@ bool PlatformGivesXKeycodes() {
 // Russian layout too, so the answer does not depend on the layout.
 int VirtualKeyOf(PhysicalKey key) {
   const int index = static_cast<int>(key);
-  if (key >= PhysicalKey::A && key <= PhysicalKey::Z) return 'A' + index - int(PhysicalKey::A);
-  if (key >= PhysicalKey::Digit0 && key <= PhysicalKey::Digit9) {
-    return '0' + index - int(PhysicalKey::Digit0);
+  if (key >= PhysicalKey::kA && key <= PhysicalKey::kZ) return 'A' + index - int(PhysicalKey::kA);
+  if (key >= PhysicalKey::kDigit0 && key <= PhysicalKey::kDigit9) {
+    return '0' + index - int(PhysicalKey::kDigit0);
   }
-  if (IsKeypadDigit(key)) return VK_NUMPAD0 + index - int(PhysicalKey::Keypad0);
+  if (IsKeypadDigit(key)) return VK_NUMPAD0 + index - int(PhysicalKey::kKeypad0);
   switch (key) {
-    case PhysicalKey::ShiftLeft:
+    case PhysicalKey::kShiftLeft:
       return VK_LSHIFT;
-    case PhysicalKey::ShiftRight:
+    case PhysicalKey::kShiftRight:
       return VK_RSHIFT;
-    case PhysicalKey::Escape:
+    case PhysicalKey::kEscape:
       return VK_ESCAPE;
     default:
       return 0;
@@ -150,8 +150,8 @@ KeyIdentity IdentifyQtKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   }
   if (IsDigitKey(qtKey)) return {DigitKey(qtKey - Qt::Key_0), true};
   if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return {LetterKey(char('A' + (qtKey - Qt::Key_A)))};
-  if (qtKey == Qt::Key_Shift) return {PhysicalKey::ShiftLeft};  // the side is unknown here
-  if (qtKey == Qt::Key_Escape) return {PhysicalKey::Escape};
+  if (qtKey == Qt::Key_Shift) return {PhysicalKey::kShiftLeft};  // the side is unknown here
+  if (qtKey == Qt::Key_Escape) return {PhysicalKey::kEscape};
   if (qtKey > 0 && qtKey <= 0xFFFF) {
     const QChar character(static_cast<char16_t>(qtKey));
     return {KeyOfCyrillicLetter(character.toUpper().unicode())};
@@ -173,7 +173,7 @@ KeyStateTracker::~KeyStateTracker() {
 }
 
 bool KeyStateTracker::IsKeyHeld(PhysicalKey key) const {
-  if (key == PhysicalKey::None || key >= PhysicalKey::Count) return false;
+  if (key == PhysicalKey::kNone || key >= PhysicalKey::kCount) return false;
   if (held_[static_cast<std::size_t>(key)]) return true;
 #ifdef Q_OS_WIN
   // The system's own record of the keyboard as our thread has seen it: it also knows a key
@@ -192,7 +192,7 @@ void KeyStateTracker::Note(const QKeyEvent& event, bool pressed) {
   // X11 reports a held key's auto-repeat as release + press pairs; the key is still down.
   if (!pressed && event.isAutoRepeat()) return;
   const KeyIdentity identity = IdentifyKey(event);
-  if (identity.key == PhysicalKey::None) return;
+  if (identity.key == PhysicalKey::kNone) return;
   auto& held = held_[static_cast<std::size_t>(identity.key)];
   if (!pressed) {
     held = false;

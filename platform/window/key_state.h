@@ -13,28 +13,29 @@ class QKeyEvent;
 // layout, which is the same key as ЙЦУКЕН's letter in that place.
 // clang-format off
 enum class PhysicalKey : std::uint8_t {
-  None,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
-  Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-  ShiftLeft, ShiftRight, Escape,
-  Count  // number of keys, not a key
+  kNone,
+  kA, kB, kC, kD, kE, kF, kG, kH, kI, kJ, kK, kL, kM,
+  kN, kO, kP, kQ, kR, kS, kT, kU, kV, kW, kX, kY, kZ,
+  kDigit0, kDigit1, kDigit2, kDigit3, kDigit4, kDigit5, kDigit6, kDigit7, kDigit8, kDigit9,
+  kKeypad0, kKeypad1, kKeypad2, kKeypad3, kKeypad4, kKeypad5, kKeypad6, kKeypad7, kKeypad8, kKeypad9,
+  kShiftLeft, kShiftRight, kEscape,
+  kCount  // number of keys, not a key
 };
 // clang-format on
 
 constexpr PhysicalKey LetterKey(char latinUpper) {
-  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::A) + (latinUpper - 'A'));
+  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::kA) + (latinUpper - 'A'));
 }
 constexpr PhysicalKey DigitKey(int digit) {
-  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::Digit0) + digit);
+  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::kDigit0) + digit);
 }
 constexpr PhysicalKey KeypadKey(int digit) {
-  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::Keypad0) + digit);
+  return static_cast<PhysicalKey>(static_cast<int>(PhysicalKey::kKeypad0) + digit);
 }
 
 // What a key event says about a physical key.
 struct KeyIdentity {
-  PhysicalKey key = PhysicalKey::None;
+  PhysicalKey key = PhysicalKey::kNone;
   // False for a keypad digit key pressed with Num Lock off: it then acts as a cursor key and
   // does not count as the digit, but its release still lets go of that key.
   bool countsAsPressed = true;
@@ -55,7 +56,7 @@ class KeyStateQuery {
   virtual bool IsKeyHeld(PhysicalKey key) const = 0;
 
   bool IsShiftHeld() const {
-    return IsKeyHeld(PhysicalKey::ShiftLeft) || IsKeyHeld(PhysicalKey::ShiftRight);
+    return IsKeyHeld(PhysicalKey::kShiftLeft) || IsKeyHeld(PhysicalKey::kShiftRight);
   }
 };
 
@@ -78,5 +79,5 @@ class KeyStateTracker final : public QObject, public KeyStateQuery {
  private:
   void Note(const QKeyEvent& event, bool pressed);
 
-  std::array<bool, static_cast<std::size_t>(PhysicalKey::Count)> held_{};
+  std::array<bool, static_cast<std::size_t>(PhysicalKey::kCount)> held_{};
 };

@@ -8,7 +8,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 
 // The child of window (at any depth) of type Control named name. A control that is not there
 // throws, so the test fails at once with the missing name instead of crashing on a null pointer.
@@ -17,7 +16,7 @@ Control* FindControl(const QObject& window, const char* name) {
   auto* control = window.findChild<Control*>(QString::fromLatin1(name));
   if (control == nullptr) {
     throw std::logic_error("no control named \"" + std::string(name) + "\" of type " +
-                           typeid(Control).name() + " in " +
+                           Control::staticMetaObject.className() + " in " +
                            window.objectName().toStdString() + " (" +
                            window.metaObject()->className() + ")");
   }

@@ -26,11 +26,11 @@ class RecordingView : public GameView {
   std::vector<std::string> cubes;  // "column,row:text" of every cube drawn
 
   bool IsShowing() const override { return showing; }
-  void SetTimerEnabled(bool enabled) override {
+  void setTimerEnabled(bool enabled) override {
     timerEnabled = enabled;
     events.push_back(enabled ? "timer on" : "timer off");
   }
-  void SetTimerInterval(int ms) override { events.push_back("interval " + std::to_string(ms)); }
+  void setTimerInterval(int ms) override { events.push_back("interval " + std::to_string(ms)); }
   void ClearField() override {
     events.push_back("clear");
     cubes.clear();
@@ -46,8 +46,8 @@ class RecordingView : public GameView {
     events.push_back("defeat " + Utf8(name) + " " + std::to_string(total) + " " +
                      std::to_string(answer));
   }
-  void SetStatusText(const std::string& text) override { events.push_back("status " + Utf8(text)); }
-  void SetHintText(const std::string& text) override { events.push_back("hint " + Utf8(text)); }
+  void setStatusText(const std::string& text) override { events.push_back("status " + Utf8(text)); }
+  void setHintText(const std::string& text) override { events.push_back("hint " + Utf8(text)); }
   void ShowInputPanel(bool show) override { events.push_back(show ? "panel on" : "panel off"); }
   // The dialogs note whether the game was already abandoned when they opened: the timer keeps
   // ticking behind them and must find the welcome state.
@@ -77,7 +77,7 @@ class GameSessionTest : public ::testing::Test {
                             },
                             [] { return std::string("01.02.2024 10:11:12"); },
                             [this](const std::string& line) { journal_.push_back(Utf8(line)); }});
-    session_->SetParameters(PlannedParameters(plan, timeri));
+    session_->setParameters(PlannedParameters(plan, timeri));
     view_.session = session_.get();
   }
 

@@ -40,10 +40,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- the choice between the program folder and the data folder ---
 
-constexpr PathAccess kMissing = PathAccess::Missing;
-constexpr PathAccess kReadOnly = PathAccess::ReadOnly;
-constexpr PathAccess kOwnReadOnly = PathAccess::OwnReadOnly;
-constexpr PathAccess kWritable = PathAccess::Writable;
+constexpr PathAccess kMissing = PathAccess::kMissing;
+constexpr PathAccess kReadOnly = PathAccess::kReadOnly;
+constexpr PathAccess kOwnReadOnly = PathAccess::kOwnReadOnly;
+constexpr PathAccess kWritable = PathAccess::kWritable;
 
 const std::string kProgram = "/opt/игра";
 const std::string kData = "/home/p/.local/share/schetovik";
@@ -67,7 +67,7 @@ FilesFolderFacts FactsOf(const ChoiceCase& c) {
   return FilesFolderFacts{kProgram, c.installedFolder, c.dataFolder,
                           [disk](const std::string& path) {
                             const auto found = disk.find(path);
-                            return found == disk.end() ? PathAccess::Missing : found->second;
+                            return found == disk.end() ? PathAccess::kMissing : found->second;
                           }};
 }
 
@@ -80,43 +80,43 @@ TEST_P(FilesHomeTable, KeepsTheFilesBesideTheProgramWheneverTheyCanBeKeptThere) 
 INSTANTIATE_TEST_SUITE_P(
     Folders, FilesHomeTable,
     ::testing::Values(ChoiceCase{"first start in a writable folder", kWritable, kMissing, kMissing,
-                                 FilesHome::ProgramFolder},
+                                 FilesHome::kProgramFolder},
                       ChoiceCase{"both files there and writable", kWritable, kWritable, kWritable,
-                                 FilesHome::ProgramFolder},
+                                 FilesHome::kProgramFolder},
                       ChoiceCase{"the player's read-only settings in a writable folder stay",
-                                 kWritable, kOwnReadOnly, kWritable, FilesHome::ProgramFolder},
+                                 kWritable, kOwnReadOnly, kWritable, FilesHome::kProgramFolder},
                       ChoiceCase{"the player's read-only journal in a writable folder stays",
-                                 kWritable, kMissing, kOwnReadOnly, FilesHome::ProgramFolder},
+                                 kWritable, kMissing, kOwnReadOnly, FilesHome::kProgramFolder},
                       ChoiceCase{"another player's settings in a writable folder", kWritable,
-                                 kReadOnly, kWritable, FilesHome::DataFolder},
+                                 kReadOnly, kWritable, FilesHome::kDataFolder},
                       ChoiceCase{"another player's files in a writable folder", kWritable,
-                                 kReadOnly, kReadOnly, FilesHome::DataFolder},
+                                 kReadOnly, kReadOnly, FilesHome::kDataFolder},
                       ChoiceCase{"the player's read-only files in a read-only folder", kReadOnly,
-                                 kOwnReadOnly, kOwnReadOnly, FilesHome::DataFolder},
+                                 kOwnReadOnly, kOwnReadOnly, FilesHome::kDataFolder},
                       ChoiceCase{"writable files in a read-only folder", kReadOnly, kWritable,
-                                 kWritable, FilesHome::ProgramFolder},
+                                 kWritable, FilesHome::kProgramFolder},
                       ChoiceCase{"installed: read-only folder, no files", kReadOnly, kMissing,
-                                 kMissing, FilesHome::DataFolder},
+                                 kMissing, FilesHome::kDataFolder},
                       ChoiceCase{"read-only medium with both files", kReadOnly, kReadOnly,
-                                 kReadOnly, FilesHome::DataFolder},
+                                 kReadOnly, FilesHome::kDataFolder},
                       ChoiceCase{"settings writable, journal cannot be created", kReadOnly,
-                                 kWritable, kMissing, FilesHome::DataFolder},
+                                 kWritable, kMissing, FilesHome::kDataFolder},
                       ChoiceCase{"journal writable, settings cannot be created", kReadOnly,
-                                 kMissing, kWritable, FilesHome::DataFolder},
+                                 kMissing, kWritable, FilesHome::kDataFolder},
                       ChoiceCase{"journal writable, settings read-only", kReadOnly, kReadOnly,
-                                 kWritable, FilesHome::DataFolder},
+                                 kWritable, FilesHome::kDataFolder},
                       ChoiceCase{"the executable's folder is gone", kMissing, kMissing, kMissing,
-                                 FilesHome::DataFolder},
+                                 FilesHome::kDataFolder},
                       ChoiceCase{"the installed folder, even where it can be written", kWritable,
-                                 kWritable, kWritable, FilesHome::DataFolder, kProgram},
+                                 kWritable, kWritable, FilesHome::kDataFolder, kProgram},
                       ChoiceCase{"the installed folder named with a trailing slash", kWritable,
-                                 kMissing, kMissing, FilesHome::DataFolder, kProgram + "/"},
+                                 kMissing, kMissing, FilesHome::kDataFolder, kProgram + "/"},
                       ChoiceCase{"no installed folder known", kWritable, kMissing, kMissing,
-                                 FilesHome::ProgramFolder, ""},
+                                 FilesHome::kProgramFolder, ""},
                       ChoiceCase{"no data folder: the choice is the same", kReadOnly, kMissing,
-                                 kMissing, FilesHome::DataFolder, "/usr/games", ""},
+                                 kMissing, FilesHome::kDataFolder, "/usr/games", ""},
                       ChoiceCase{"no data folder, the installed folder", kWritable, kWritable,
-                                 kWritable, FilesHome::DataFolder, kProgram, ""}));
+                                 kWritable, FilesHome::kDataFolder, kProgram, ""}));
 
 // --- the data folder is made when chosen and started from copies; without one, no home ---
 
@@ -139,7 +139,7 @@ TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosenAndStartsItFromCopies) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> made, copied, reports;
-    ChoiceCase choice{"", c.folder, kMissing, kMissing, FilesHome::DataFolder};
+    ChoiceCase choice{"", c.folder, kMissing, kMissing, FilesHome::kDataFolder};
     choice.dataFolder = c.dataFolder;
     const std::string folder = FilesFolder(
         FactsOf(choice),
@@ -165,8 +165,8 @@ TEST(FilesFolder, MakesTheDataFolderOnlyWhenItIsChosenAndStartsItFromCopies) {
 
 // What becomes of each file the data folder starts from: one held by another program through
 // every attempt, or whose copy met no room, waits for a later copy (the next start for the
-// settings, the next append for the journal); a journal the player cannot read, or that cannot be copied, stays behind with one
-// line saying so, and the data folder's journal starts empty.
+// settings, the next append for the journal); a journal the player cannot read, or that cannot be
+// copied, stays behind with one line saying so, and the data folder's journal starts empty.
 TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
   const std::string settingsFrom = kProgram + "/Программа.ini";
   const std::string journalFrom = kProgram + "/История.txt";
@@ -195,7 +195,7 @@ TEST(PlaceFiles, TellsWhatCouldNotBeCopiedYetAndWhatStaysBehind) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> reports;
-    ChoiceCase choice{"", kReadOnly, kMissing, kMissing, FilesHome::DataFolder};
+    ChoiceCase choice{"", kReadOnly, kMissing, kMissing, FilesHome::kDataFolder};
     const FilesPlace place = PlaceFiles(
         FactsOf(choice), [](const std::string&) { return true; },
         [&](const std::string& from, const std::string&) {

@@ -16,16 +16,18 @@
 #include "desktop/widgets/input_dialog.h"
 #include "desktop/widgets/message_box.h"
 
+#include "tests/support/controls.h"
 #include "tests/support/fake_key_state.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QApplication>
 #include <QChartView>
-#include <QSlider>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -61,7 +63,8 @@ struct Control {
 void CollectFocusable(QAccessibleInterface& iface, std::vector<Control>& found) {
   for (int i = 0; i < iface.childCount(); ++i) {
     QAccessibleInterface* child = iface.child(i);
-    if (child == nullptr || child->object() == nullptr || !child->object()->isWidgetType()) continue;
+    if (child == nullptr || child->object() == nullptr || !child->object()->isWidgetType())
+      continue;
     if (child->state().focusable) {
       const QObject& widget = *child->object();
       const QObject* parent = widget.parent();
@@ -139,18 +142,20 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
 
   ParametersDialog parameters(files_,
                               {[] { return GameParameters{}; }, [](const GameParameters&) {}});
-  ExpectRussianNames("parameters", Focusable(parameters), 7);  // three edits, the track bar, three buttons
+  ExpectRussianNames("parameters", Focusable(parameters),
+                     7);  // three edits, the track bar, three buttons
 
   HelpWindow help(Q(u8"Проверить ответ"));
   ExpectRussianNames("help", Focusable(help), 2);
 
   FakeKeyState keys;
-  const auto author = AuthorWindow::BuildAuthorWindow(keys);
-  ExpectRussianNames("author", Focusable(*author->AuthorDialog()), 1);
+  AuthorWindow author(keys);
+  ExpectRussianNames("author", Focusable(author), 1);
 
   QFile journal(QString::fromStdString(files_.historyPath()));
   ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
-  journal.write((ArrivalLine("Sam", "01.02.2024 10:00:00") + "\r\n" + VictoryLine(3) + "\r\n").c_str());
+  journal.write(
+      (ArrivalLine("Sam", "01.02.2024 10:00:00") + "\r\n" + VictoryLine(3) + "\r\n").c_str());
   journal.close();
   ResultsWindow results(files_.historyPath(), "Sam");
   ExpectRussianNames("results", Focusable(results), 3);  // the table and two buttons
@@ -163,9 +168,11 @@ TEST_F(AccessibleNames, EveryFocusableControlOfEveryWindowHasARussianName) {
 // Read by name: the fields by the labels that ask for them, the answer's by its question.
 TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
   GameWindow game(files_, random_, [] { return Win1251("Петя"); });
-  QAccessibleInterface* answer = QAccessible::queryAccessibleInterface(game.answerEdit);
+  QAccessibleInterface* answer =
+      QAccessible::queryAccessibleInterface(FindControl<QLineEdit>(game, "answerEdit"));
   ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(answer->text(QAccessible::Name).simplified(), Q(u8"Сколько кубиков было на игровом поле?"));
+  EXPECT_EQ(answer->text(QAccessible::Name).simplified(),
+            Q(u8"Сколько кубиков было на игровом поле?"));
 
   ParametersDialog parameters(files_,
                               {[] { return GameParameters{}; }, [](const GameParameters&) {}});
@@ -173,10 +180,13 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
     QWidget* field;
     const char8_t* name;
   } fields[] = {
-      {parameters.seriesEdit, u8"Количество серий (показов с кубиками):"},
-      {parameters.rowsEdit, u8"Количество строк в каждой серии:"},
-      {parameters.delayEdit, u8"Задержка между сериями (в миллисекундах):"},
-      {parameters.difficultySlider, u8"Сложность игры (зависит от количества кубиков в строке):"},
+      {FindControl<QLineEdit>(parameters, "seriesEdit"),
+       u8"Количество серий (показов с кубиками):"},
+      {FindControl<QLineEdit>(parameters, "rowsEdit"), u8"Количество строк в каждой серии:"},
+      {FindControl<QLineEdit>(parameters, "delayEdit"),
+       u8"Задержка между сериями (в миллисекундах):"},
+      {FindControl<QSlider>(parameters, "difficultySlider"),
+       u8"Сложность игры (зависит от количества кубиков в строке):"},
   };
   for (const auto& f : fields) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.field);
@@ -193,8 +203,9 @@ TEST_F(AccessibleNames, FieldsAreNamedByTheirLabels) {
 TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
   GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ResultsWindow results(files_.historyPath(), "");
-  for (QWidget* picture : std::initializer_list<QWidget*>{
-           game.fieldCanvas, results.GamesChart, results.VisitsChart}) {
+  for (QWidget* picture :
+       std::initializer_list<QWidget*>{FindControl<FieldCanvas>(game, "fieldCanvas"),
+                                       results.GamesChart, results.VisitsChart}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(IsRussian(iface->text(QAccessible::Name))) << picture->metaObject()->className();

@@ -4,6 +4,7 @@
 
 #include "core/base/application_title.h"
 #include "resources/pictures.h"
+#include "tests/support/controls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,8 +24,23 @@
 
 namespace {
 
+// The splash's controls and timers, found by their names as a tester's tool finds them.
+struct SplashControls {
+  explicit SplashControls(const QObject& window)
+      : pictureLabel(FindControl<QLabel>(window, "pictureLabel")),
+        closingNoticeLabel(FindControl<QLabel>(window, "closingNoticeLabel")),
+        splashTimer(FindControl<QTimer>(window, "splashTimer")),
+        blinkTimer(FindControl<QTimer>(window, "blinkTimer")) {}
+
+  QLabel* pictureLabel;
+  QLabel* closingNoticeLabel;
+  QTimer* splashTimer;
+  QTimer* blinkTimer;
+};
+
 TEST(SplashWindow, IsBuiltAsDesigned) {
   SplashWindow splash;
+  const SplashControls ui(splash);
   EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_TRUE(splash.isWindow());
   EXPECT_FALSE(splash.isVisible());
@@ -37,41 +53,42 @@ TEST(SplashWindow, IsBuiltAsDesigned) {
   EXPECT_DOUBLE_EQ(splash.windowOpacity(), 1.0);
   EXPECT_FALSE(splash.fadeStarted());
 
-  EXPECT_EQ(splash.pictureLabel->geometry(), QRect(0, 0, 400, 300));
-  EXPECT_EQ(splash.pictureLabel->mapTo(&splash, QPoint(0, 0)), QPoint(0, 0));
-  EXPECT_EQ(splash.pictureLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+  EXPECT_EQ(ui.pictureLabel->geometry(), QRect(0, 0, 400, 300));
+  EXPECT_EQ(ui.pictureLabel->mapTo(&splash, QPoint(0, 0)), QPoint(0, 0));
+  EXPECT_EQ(ui.pictureLabel->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
             QImage(kSplashPicture).convertToFormat(QImage::Format_RGB32));
 
-  EXPECT_EQ(splash.closingNoticeLabel->geometry(), QRect(8, 160, 384, 37));
-  EXPECT_EQ(splash.closingNoticeLabel->mapTo(&splash, QPoint(0, 0)), QPoint(8, 160));
+  EXPECT_EQ(ui.closingNoticeLabel->geometry(), QRect(8, 160, 384, 37));
+  EXPECT_EQ(ui.closingNoticeLabel->mapTo(&splash, QPoint(0, 0)), QPoint(8, 160));
   splash.PrepareClosingNotice();  // the start-up's next step, before any fade
-  EXPECT_EQ(splash.closingNoticeLabel->text(), QString::fromUtf8("Программа закрывается..."));
-  EXPECT_FALSE(splash.closingNoticeLabel->isVisibleTo(&splash));
-  EXPECT_EQ(splash.closingNoticeLabel->font().pixelSize(), 32);
-  EXPECT_FALSE(splash.closingNoticeLabel->font().bold());
-  EXPECT_EQ(splash.closingNoticeLabel->palette().color(splash.closingNoticeLabel->foregroundRole()),
+  EXPECT_EQ(ui.closingNoticeLabel->text(), QString::fromUtf8("Программа закрывается..."));
+  EXPECT_FALSE(ui.closingNoticeLabel->isVisibleTo(&splash));
+  EXPECT_EQ(ui.closingNoticeLabel->font().pixelSize(), 32);
+  EXPECT_FALSE(ui.closingNoticeLabel->font().bold());
+  EXPECT_EQ(ui.closingNoticeLabel->palette().color(ui.closingNoticeLabel->foregroundRole()),
             QColor(Qt::red));
-  EXPECT_FALSE(splash.closingNoticeLabel->autoFillBackground());
-  EXPECT_LE(QFontMetrics(splash.closingNoticeLabel->font())
-                .horizontalAdvance(splash.closingNoticeLabel->text()),
-            384)
+  EXPECT_FALSE(ui.closingNoticeLabel->autoFillBackground());
+  EXPECT_LE(
+      QFontMetrics(ui.closingNoticeLabel->font()).horizontalAdvance(ui.closingNoticeLabel->text()),
+      384)
       << "the whole notice fits its label";
 
-  EXPECT_FALSE(splash.splashTimer->isActive());
-  EXPECT_EQ(splash.splashTimer->interval(), 3000);
-  EXPECT_EQ(splash.splashTimer->timerType(), Qt::PreciseTimer);
-  EXPECT_FALSE(splash.blinkTimer->isActive());
-  EXPECT_EQ(splash.blinkTimer->interval(), 500);
-  EXPECT_EQ(splash.blinkTimer->timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(ui.splashTimer->isActive());
+  EXPECT_EQ(ui.splashTimer->interval(), 3000);
+  EXPECT_EQ(ui.splashTimer->timerType(), Qt::PreciseTimer);
+  EXPECT_FALSE(ui.blinkTimer->isActive());
+  EXPECT_EQ(ui.blinkTimer->interval(), 500);
+  EXPECT_EQ(ui.blinkTimer->timerType(), Qt::PreciseTimer);
 }
 
 TEST(SplashWindow, BlinkTimerTogglesTheNotice) {
   SplashWindow splash;
+  const SplashControls ui(splash);
   splash.show();
   std::vector<bool> shown;
   for (int i = 0; i < 3; ++i) {
     splash.OnBlinkTimer();
-    shown.push_back(splash.closingNoticeLabel->isVisible());
+    shown.push_back(ui.closingNoticeLabel->isVisible());
   }
   EXPECT_EQ(shown, (std::vector<bool>{true, false, true}));
 }
@@ -103,19 +120,20 @@ class GameCloser {
   GameCloser(SplashWindow& splash, StandInGameWindow& game, std::function<void(QDialog&)> close,
              DuringGame& during) {
     timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [&splash, &game, close, &during] {
-      if (!game.isVisible()) return;
-      if (!during.seen) {
-        during.seen = true;
-        during.splashVisible = splash.isVisible();
-        during.noticeVisible = splash.closingNoticeLabel->isVisible();
-        during.splashTimerActive = splash.splashTimer->isActive();
-        during.blinkTimerActive = splash.blinkTimer->isActive();
-        during.alpha = splash.alphaValue();
-        during.modal = game.isModal() || QApplication::activeModalWidget() != nullptr;
-      }
-      close(game);
-    });
+    QObject::connect(
+        &timer_, &QTimer::timeout, [&splash, &game, close, &during, ui = SplashControls(splash)] {
+          if (!game.isVisible()) return;
+          if (!during.seen) {
+            during.seen = true;
+            during.splashVisible = splash.isVisible();
+            during.noticeVisible = ui.closingNoticeLabel->isVisible();
+            during.splashTimerActive = ui.splashTimer->isActive();
+            during.blinkTimerActive = ui.blinkTimer->isActive();
+            during.alpha = splash.alphaValue();
+            during.modal = game.isModal() || QApplication::activeModalWidget() != nullptr;
+          }
+          close(game);
+        });
     timer_.start();
   }
 
@@ -136,6 +154,7 @@ class SplashRun : public ::testing::TestWithParam<CloseCase> {};
 // loop ends with code 0 when the alpha value reaches 0, not before.
 TEST_P(SplashRun, GameThenFadeThenExitZero) {
   SplashWindow splash;
+  const SplashControls ui(splash);
   StandInGameWindow game;
   splash.setGameWindow(&game);
   splash.show();
@@ -155,20 +174,16 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   std::vector<bool> notice;
   QTimer::singleShot(0, &splash, [&] {
     splash.OnSplashTimer();
-    after = {game.isVisible(),
-             splash.isVisible(),
-             splash.fadeStarted(),
-             splash.closingNoticeLabel->isVisible(),
-             splash.splashTimer->isActive(),
-             splash.blinkTimer->isActive(),
-             splash.alphaValue(),
-             splash.splashTimer->interval(),
-             splash.blinkTimer->interval()};
+    after = {game.isVisible(),           splash.isVisible(),
+             splash.fadeStarted(),       ui.closingNoticeLabel->isVisible(),
+             ui.splashTimer->isActive(), ui.blinkTimer->isActive(),
+             splash.alphaValue(),        ui.splashTimer->interval(),
+             ui.blinkTimer->interval()};
     alphas.push_back(splash.alphaValue());
-    QObject::connect(splash.splashTimer, &QTimer::timeout,
+    QObject::connect(ui.splashTimer, &QTimer::timeout,
                      [&] { alphas.push_back(splash.alphaValue()); });
-    QObject::connect(splash.blinkTimer, &QTimer::timeout,
-                     [&] { notice.push_back(splash.closingNoticeLabel->isVisible()); });
+    QObject::connect(ui.blinkTimer, &QTimer::timeout,
+                     [&] { notice.push_back(ui.closingNoticeLabel->isVisible()); });
   });
 
   QTimer::singleShot(30000, &splash, [] { QCoreApplication::exit(1); });  // a guard against a hang
@@ -199,8 +214,8 @@ TEST_P(SplashRun, GameThenFadeThenExitZero) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(splash.alphaValue(), 0);
   EXPECT_EQ(game.shows, 1) << "the game window is shown once per run";
-  EXPECT_FALSE(splash.splashTimer->isActive());
-  EXPECT_FALSE(splash.blinkTimer->isActive());
+  EXPECT_FALSE(ui.splashTimer->isActive());
+  EXPECT_FALSE(ui.blinkTimer->isActive());
   ASSERT_GE(alphas.size(), 2u);
   EXPECT_EQ(alphas.back(), 0);
   for (size_t i = 1; i < alphas.size(); ++i) {
@@ -304,13 +319,14 @@ TEST(SplashWindow, FadeIsPaintedWhereWindowOpacityIsNotShown) {
 
 TEST(SplashWindow, ClosingItEndsTheProgram) {
   SplashWindow splash;
+  const SplashControls ui(splash);
   int terminations = 0;
   splash.setTerminate([&terminations] { ++terminations; });
   splash.show();
-  splash.splashTimer->start();
+  ui.splashTimer->start();
   splash.close();
   EXPECT_EQ(terminations, 1);
-  EXPECT_FALSE(splash.splashTimer->isActive());
+  EXPECT_FALSE(ui.splashTimer->isActive());
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(FieldPaintingTest, PreparedPicturesGiveTheSamePixelsAsDrawingAfresh) {
   FieldCanvas fresh;
   fresh.setFont(FormFont(11));
   fresh.setFixedSize(560, 400);
-  fresh.SetPicturesCached(false);
+  fresh.setPicturesCached(false);
   for (FieldCanvas* field : {&field_, &fresh}) {
     ClearField(*field);
     DrawWelcomeScreen(*field);
@@ -211,8 +211,8 @@ TEST_F(FieldPaintingTest, DefeatScreenWritesTheRightTotalBeforeTheAnswer) {
   expected.setFont(FormFont(11));
   expected.setFixedSize(560, 400);
   ClearField(expected);
-  expected.SetFont(kBlack, 18);
-  expected.SetBrush(kRed);
+  expected.setTextFont(kBlack, 18);
+  expected.setBrush(kRed);
   expected.TextOut(5, 0, Win1251("Увы! Маша, Вы проиграли!"));
   expected.TextOut(5, 35, Win1251("Правильный ответ 40, а не 7!"));
   EXPECT_TRUE(field_.Image() == expected.Image());

@@ -6,6 +6,7 @@
 #include "core/storage/history_journal.h"
 #include "desktop/game/field_canvas.h"
 #include "desktop/game/field_painting.h"
+#include "tests/support/controls.h"
 #include "tests/support/game_scripts.h"
 #include "tests/support/message_box_watch.h"
 
@@ -49,6 +50,48 @@ class SelfClosingDialog : public QDialog {
   }
 };
 
+// The game window's controls, found by their names as a tester's tool finds them.
+struct GameWindowControls {
+  explicit GameWindowControls(const GameWindow& window)
+      : mainMenu(FindControl<QMenuBar>(window, "mainMenu")),
+        gameMenu(FindControl<QMenu>(window, "gameMenu")),
+        newGameAction(FindControl<QAction>(window, "newGameAction")),
+        separatorAfterNewGame(FindControl<QAction>(window, "separatorAfterNewGame")),
+        parametersAction(FindControl<QAction>(window, "parametersAction")),
+        resultsAction(FindControl<QAction>(window, "resultsAction")),
+        separatorBeforeQuit(FindControl<QAction>(window, "separatorBeforeQuit")),
+        quitAction(FindControl<QAction>(window, "quitAction")),
+        helpMenu(FindControl<QMenu>(window, "helpMenu")),
+        helpAction(FindControl<QAction>(window, "helpAction")),
+        clientArea(FindControl<QWidget>(window, "clientArea")),
+        fieldCanvas(FindControl<FieldCanvas>(window, "fieldCanvas")),
+        statusLabel(FindControl<QLabel>(window, "statusLabel")),
+        hintLabel(FindControl<QLabel>(window, "hintLabel")),
+        questionLabel(FindControl<QLabel>(window, "questionLabel")),
+        answerEdit(FindControl<QLineEdit>(window, "answerEdit")),
+        checkAnswerButton(FindControl<QPushButton>(window, "checkAnswerButton")),
+        gameTimer(FindControl<QTimer>(window, "gameTimer")) {}
+
+  QMenuBar* mainMenu;
+  QMenu* gameMenu;
+  QAction* newGameAction;
+  QAction* separatorAfterNewGame;
+  QAction* parametersAction;
+  QAction* resultsAction;
+  QAction* separatorBeforeQuit;
+  QAction* quitAction;
+  QMenu* helpMenu;
+  QAction* helpAction;
+  QWidget* clientArea;
+  FieldCanvas* fieldCanvas;
+  QLabel* statusLabel;
+  QLabel* hintLabel;
+  QLabel* questionLabel;
+  QLineEdit* answerEdit;
+  QPushButton* checkAnswerButton;
+  QTimer* gameTimer;
+};
+
 // A game window over a temporary program folder, with a field that comes out as planned.
 class GameWindowTest : public ::testing::Test {
  protected:
@@ -66,6 +109,7 @@ class GameWindowTest : public ::testing::Test {
       ++prompts_;
       return name_;
     });
+    ui_ = std::make_unique<GameWindowControls>(*window_);
   }
 
   // Shown, named and at the welcome screen, with the planned parameters.
@@ -73,7 +117,7 @@ class GameWindowTest : public ::testing::Test {
     Open(plan, games);
     window_->show();
     window_->OnGameTimer();
-    window_->SetParameters(PlannedParameters(plan, kTimeri));
+    window_->setParameters(PlannedParameters(plan, kTimeri));
   }
 
   void PlayUntilInput() {
@@ -82,7 +126,7 @@ class GameWindowTest : public ::testing::Test {
   }
 
   void Answer(const char8_t* text) {
-    window_->answerEdit->setText(Q(text));
+    ui_->answerEdit->setText(Q(text));
     window_->CheckAnswer();
   }
 
@@ -103,12 +147,13 @@ class GameWindowTest : public ::testing::Test {
     return lines;
   }
 
-  QColor Pixel(int x, int y) const { return window_->fieldCanvas->PixelAt(x, y); }
+  QColor Pixel(int x, int y) const { return ui_->fieldCanvas->PixelAt(x, y); }
 
   QTemporaryDir folder_;
   GameFiles files_{folder_.path().toStdString()};
   std::unique_ptr<ScriptedGenerator> random_;
   std::unique_ptr<GameWindow> window_;
+  std::unique_ptr<GameWindowControls> ui_;
   std::string name_ = Win1251("Маша");
   int prompts_ = 0;
 };
@@ -126,18 +171,18 @@ TEST_F(GameWindowTest, IsCreatedHiddenWithItsOpeningTextsItsFilesAndItsTimer) {
   Open();
   EXPECT_FALSE(window_->isVisible());
   EXPECT_EQ(window_->windowTitle(), Q(u8"Счетовик"));
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Нет имени игрока!"));
-  EXPECT_EQ(window_->hintLabel->text(), QString());
-  EXPECT_EQ(window_->questionLabel->text(), Q(u8"Сколько кубиков было на\nигровом поле?"));
-  EXPECT_EQ(window_->checkAnswerButton->text(), Q(u8"Проверить ответ"));
-  EXPECT_TRUE(window_->checkAnswerButton->isDefault());
-  EXPECT_TRUE(window_->questionLabel->isHidden());
-  EXPECT_TRUE(window_->answerEdit->isHidden());
-  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Нет имени игрока!"));
+  EXPECT_EQ(ui_->hintLabel->text(), QString());
+  EXPECT_EQ(ui_->questionLabel->text(), Q(u8"Сколько кубиков было на\nигровом поле?"));
+  EXPECT_EQ(ui_->checkAnswerButton->text(), Q(u8"Проверить ответ"));
+  EXPECT_TRUE(ui_->checkAnswerButton->isDefault());
+  EXPECT_TRUE(ui_->questionLabel->isHidden());
+  EXPECT_TRUE(ui_->answerEdit->isHidden());
+  EXPECT_TRUE(ui_->checkAnswerButton->isHidden());
 
-  EXPECT_TRUE(window_->gameTimer->isActive());
-  EXPECT_EQ(window_->gameTimer->interval(), 100);
-  EXPECT_EQ(window_->gameTimer->timerType(), Qt::PreciseTimer);
+  EXPECT_TRUE(ui_->gameTimer->isActive());
+  EXPECT_EQ(ui_->gameTimer->interval(), 100);
+  EXPECT_EQ(ui_->gameTimer->timerType(), Qt::PreciseTimer);
 
   EXPECT_TRUE(QFile::exists(QString::fromStdString(files_.settings().SettingsPath())));
   EXPECT_EQ(window_->session().parameters(), GameParameters{});
@@ -147,25 +192,25 @@ TEST_F(GameWindowTest, IsCreatedHiddenWithItsOpeningTextsItsFilesAndItsTimer) {
   // The timer runs from creation, but nothing happens before the window is shown.
   window_->OnGameTimer();
   EXPECT_EQ(prompts_, 0);
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Нет имени игрока!"));
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Нет имени игрока!"));
 }
 
 TEST_F(GameWindowTest, LayoutGivesTheFieldAndTheControlsTheirPlaces) {
   Open();
-  EXPECT_EQ(window_->clientArea->size(), QSize(860, 400));
-  EXPECT_GT(window_->mainMenu->height(), 0);
-  EXPECT_EQ(window_->clientArea->y(), window_->mainMenu->height()) << "client area under the menu";
-  EXPECT_EQ(window_->size(), QSize(860, 400 + window_->mainMenu->height()));
+  EXPECT_EQ(ui_->clientArea->size(), QSize(860, 400));
+  EXPECT_GT(ui_->mainMenu->height(), 0);
+  EXPECT_EQ(ui_->clientArea->y(), ui_->mainMenu->height()) << "client area under the menu";
+  EXPECT_EQ(window_->size(), QSize(860, 400 + ui_->mainMenu->height()));
   EXPECT_EQ(window_->minimumSize(), window_->maximumSize()) << "fixed size";
-  EXPECT_EQ(window_->fieldCanvas->geometry(), QRect(0, 0, 560, 400));
-  EXPECT_EQ(window_->statusLabel->pos(), QPoint(564, 8));
-  EXPECT_EQ(window_->hintLabel->pos(), QPoint(564, 64));
-  EXPECT_EQ(window_->questionLabel->pos(), QPoint(564, 120));
-  EXPECT_EQ(window_->answerEdit->geometry(), QRect(564, 168, 233, 32));
-  EXPECT_EQ(window_->checkAnswerButton->geometry(), QRect(600, 200, 161, 25));
-  EXPECT_EQ(window_->statusLabel->font().pixelSize(), 19);
-  EXPECT_TRUE(window_->answerEdit->font().bold());
-  EXPECT_EQ(window_->checkAnswerButton->font().pixelSize(), 16);
+  EXPECT_EQ(ui_->fieldCanvas->geometry(), QRect(0, 0, 560, 400));
+  EXPECT_EQ(ui_->statusLabel->pos(), QPoint(564, 8));
+  EXPECT_EQ(ui_->hintLabel->pos(), QPoint(564, 64));
+  EXPECT_EQ(ui_->questionLabel->pos(), QPoint(564, 120));
+  EXPECT_EQ(ui_->answerEdit->geometry(), QRect(564, 168, 233, 32));
+  EXPECT_EQ(ui_->checkAnswerButton->geometry(), QRect(600, 200, 161, 25));
+  EXPECT_EQ(ui_->statusLabel->font().pixelSize(), 19);
+  EXPECT_TRUE(ui_->answerEdit->font().bold());
+  EXPECT_EQ(ui_->checkAnswerButton->font().pixelSize(), 16);
 }
 
 // The program's one window during play is a normal top-level window, not a dialog: a task bar
@@ -188,25 +233,24 @@ TEST_F(GameWindowTest, IsANormalWindowWithAMinimiseButtonCentredOnTheScreen) {
 
 TEST_F(GameWindowTest, MenuHasEveryItemWithItsShortcut) {
   Open();
-  ASSERT_EQ(window_->mainMenu->actions().size(), 2);
-  EXPECT_EQ(window_->gameMenu->title(), Q(u8"Игра"));
-  EXPECT_EQ(window_->helpMenu->title(), Q(u8"Справка"));
-  EXPECT_EQ(window_->gameMenu->actions(),
-            (QList<QAction*>{window_->newGameAction, window_->separatorAfterNewGame,
-                             window_->parametersAction, window_->resultsAction,
-                             window_->separatorBeforeQuit, window_->quitAction}));
-  EXPECT_TRUE(window_->separatorAfterNewGame->isSeparator());
-  EXPECT_TRUE(window_->separatorBeforeQuit->isSeparator());
-  EXPECT_EQ(window_->helpMenu->actions(), QList<QAction*>{window_->helpAction});
+  ASSERT_EQ(ui_->mainMenu->actions().size(), 2);
+  EXPECT_EQ(ui_->gameMenu->title(), Q(u8"Игра"));
+  EXPECT_EQ(ui_->helpMenu->title(), Q(u8"Справка"));
+  EXPECT_EQ(ui_->gameMenu->actions(),
+            (QList<QAction*>{ui_->newGameAction, ui_->separatorAfterNewGame, ui_->parametersAction,
+                             ui_->resultsAction, ui_->separatorBeforeQuit, ui_->quitAction}));
+  EXPECT_TRUE(ui_->separatorAfterNewGame->isSeparator());
+  EXPECT_TRUE(ui_->separatorBeforeQuit->isSeparator());
+  EXPECT_EQ(ui_->helpMenu->actions(), QList<QAction*>{ui_->helpAction});
   const struct {
     QAction* item;
     const char8_t* caption;
     QKeySequence shortcut;
-  } items[] = {{window_->newGameAction, u8"Новая игра", QKeySequence(Qt::Key_F2)},
-               {window_->parametersAction, u8"Параметры...", QKeySequence(Qt::Key_F5)},
-               {window_->resultsAction, u8"Итоги...", QKeySequence(Qt::Key_F3)},
-               {window_->quitAction, u8"Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
-               {window_->helpAction, u8"Вызов справки...", QKeySequence(Qt::Key_F1)}};
+  } items[] = {{ui_->newGameAction, u8"Новая игра", QKeySequence(Qt::Key_F2)},
+               {ui_->parametersAction, u8"Параметры...", QKeySequence(Qt::Key_F5)},
+               {ui_->resultsAction, u8"Итоги...", QKeySequence(Qt::Key_F3)},
+               {ui_->quitAction, u8"Выход", QKeySequence(Qt::ALT | Qt::Key_F4)},
+               {ui_->helpAction, u8"Вызов справки...", QKeySequence(Qt::Key_F1)}};
   for (const auto& item : items) {
     EXPECT_EQ(item.item->text(), Q(item.caption));
     EXPECT_EQ(item.item->shortcut(), item.shortcut) << Q(item.caption).toStdString();
@@ -225,39 +269,39 @@ TEST_F(GameWindowTest, FirstTickAsksTheNameOnceJournalsTheArrivalAndWelcomes) {
   EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix);
   EXPECT_EQ(lines[0].size(), prefix.size() + std::string("dd.mm.yyyy hh:nn:ss").size());
 
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
-  EXPECT_EQ(window_->hintLabel->text(), Q(u8"F2 - новая игра\nF5 - параметры игры"));
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
+  EXPECT_EQ(ui_->hintLabel->text(), Q(u8"F2 - новая игра\nF5 - параметры игры"));
   EXPECT_EQ(Pixel(110, 170), kLime) << "the title's box";
   EXPECT_EQ(Pixel(109, 170), kWhite);
-  EXPECT_EQ(window_->gameTimer->interval(), 100);
-  EXPECT_TRUE(window_->gameTimer->isActive());
+  EXPECT_EQ(ui_->gameTimer->interval(), 100);
+  EXPECT_TRUE(ui_->gameTimer->isActive());
 }
 
 TEST_F(GameWindowTest, SeriesAreShownOnePerTickThenTheInputPanelOpensEmptyWithTheFocus) {
   OpenAndWelcome({{{9}, {{2, 9}, {13, 9}}}, {{0}, {}}});
   Activate(window_.get());
-  window_->answerEdit->setText(QStringLiteral("12"));
+  ui_->answerEdit->setText(QStringLiteral("12"));
   window_->NewGame();
 
   window_->OnGameTimer();
-  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
+  EXPECT_EQ(ui_->gameTimer->interval(), kTimeri);
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
   EXPECT_EQ(Pixel(540, 380), kFuchsia) << "the cube in column 13, row 9";
   EXPECT_EQ(Pixel(520, 380), kBlue);
   EXPECT_EQ(Pixel(110, 170), kWhite) << "the welcome screen was cleared";
 
   window_->OnGameTimer();  // the second series has no cube
   EXPECT_EQ(Pixel(540, 380), kWhite);
-  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
+  EXPECT_TRUE(ui_->checkAnswerButton->isHidden());
 
   window_->OnGameTimer();
   EXPECT_EQ(window_->session().state(), GameState::kInput);
-  EXPECT_TRUE(window_->questionLabel->isVisible());
-  EXPECT_TRUE(window_->answerEdit->isVisible());
-  EXPECT_TRUE(window_->checkAnswerButton->isVisible());
-  EXPECT_EQ(window_->answerEdit->text(), QString());
-  EXPECT_TRUE(window_->answerEdit->hasFocus());
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
+  EXPECT_TRUE(ui_->questionLabel->isVisible());
+  EXPECT_TRUE(ui_->answerEdit->isVisible());
+  EXPECT_TRUE(ui_->checkAnswerButton->isVisible());
+  EXPECT_EQ(ui_->answerEdit->text(), QString());
+  EXPECT_TRUE(ui_->answerEdit->hasFocus());
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Маша!\nСосчитайте сколько кубиков!"));
 }
 
 // A name and an answer that look like markup are shown as typed: Qt would underline "<u>",
@@ -266,19 +310,19 @@ TEST_F(GameWindowTest, NamesAndAnswersThatLookLikeMarkupAreShownAsTyped) {
   for (const char8_t* name : {u8"<u>abc</u><br>zz", u8"<img src=\"/etc/hostname\">"}) {
     name_ = Win1251(reinterpret_cast<const char*>(name));
     OpenAndWelcome(kTwoCubes);
-    for (const QLabel* label : {window_->statusLabel, window_->hintLabel, window_->questionLabel}) {
+    for (const QLabel* label : {ui_->statusLabel, ui_->hintLabel, ui_->questionLabel}) {
       EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
-    EXPECT_EQ(window_->statusLabel->text(), Q(name) + Q(u8"!\nВыберите действие!"));
+    EXPECT_EQ(ui_->statusLabel->text(), Q(name) + Q(u8"!\nВыберите действие!"));
     // The label takes the width of the name as typed, tags and all.
-    EXPECT_GE(window_->statusLabel->width(),
-              window_->statusLabel->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
+    EXPECT_GE(ui_->statusLabel->width(),
+              ui_->statusLabel->fontMetrics().horizontalAdvance(Q(name) + QStringLiteral("!")));
 
     PlayUntilInput();
     Answer(u8"<b>3</b>");
     EXPECT_EQ(window_->session().playerAnswer(), 3);
     ReplayToTheEnd();
-    EXPECT_EQ(window_->statusLabel->text(), Q(name) + Q(u8"!\nВы проиграли!"));
+    EXPECT_EQ(ui_->statusLabel->text(), Q(name) + Q(u8"!\nВы проиграли!"));
   }
 }
 
@@ -300,7 +344,7 @@ class PaintCounter : public QObject {
 TEST_F(GameWindowTest, IdleTicksRepaintNothing) {
   OpenAndWelcome(kTwoCubes);
   QApplication::processEvents();
-  PaintCounter field(window_->fieldCanvas), status(window_->statusLabel), hint(window_->hintLabel);
+  PaintCounter field(ui_->fieldCanvas), status(ui_->statusLabel), hint(ui_->hintLabel);
   for (int i = 0; i < 3; ++i) {
     window_->OnGameTimer();
     QApplication::processEvents();
@@ -341,27 +385,27 @@ TEST_P(GameWindowResultTest, ReplayEndsInTheResultScreenItsStatusAndItsJournalLi
   OpenAndWelcome(kTwoCubes);
   PlayUntilInput();
   Answer(result.answer);
-  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
+  EXPECT_TRUE(ui_->checkAnswerButton->isHidden());
 
   window_->OnGameTimer();
   EXPECT_EQ(window_->session().cubeCounter(), 2);
-  EXPECT_EQ(window_->statusLabel->text(),
+  EXPECT_EQ(ui_->statusLabel->text(),
             Q(u8"Маша!\nВаш ответ: ") + QString::number(window_->session().playerAnswer()) + "!");
-  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
+  EXPECT_EQ(ui_->gameTimer->interval(), kTimeri);
 
   window_->OnGameTimer();
   const QColor box = result.victory ? kLime : kRed;
   EXPECT_EQ(window_->session().state(), result.victory ? GameState::kVictory : GameState::kDefeat);
-  EXPECT_EQ(window_->statusLabel->text(), Q(result.status));
+  EXPECT_EQ(ui_->statusLabel->text(), Q(result.status));
   EXPECT_EQ(Pixel(5, 0), box);
   EXPECT_EQ(Pixel(5, 35), box);
   EXPECT_EQ(Pixel(540, 380), kWhite) << "the last series was cleared";
-  EXPECT_EQ(window_->gameTimer->interval(), 100);
+  EXPECT_EQ(ui_->gameTimer->interval(), 100);
   EXPECT_EQ(JournalLines().back(), result.journalLine);
 
   // The result stays on show; it is journalled once.
   window_->OnGameTimer();
-  EXPECT_EQ(window_->statusLabel->text(), Q(result.status));
+  EXPECT_EQ(ui_->statusLabel->text(), Q(result.status));
   EXPECT_EQ(Pixel(5, 0), box);
   EXPECT_EQ(JournalLines().size(), 2u);
 }
@@ -396,7 +440,7 @@ TEST_F(GameWindowTest, RejectedAnswerLeavesThePanelWaitingAndTheNextAnswerIsJudg
   // The second game ends in a text that the parser rejects; the totals of the first game must
   // not be judged in its place.
   PlayUntilInput();
-  window_->answerEdit->setText(QStringLiteral("-x"));
+  ui_->answerEdit->setText(QStringLiteral("-x"));
   {
     // The handler itself shows the error box; nothing leaves it toward Qt.
     MessageBoxWatch boxes;
@@ -407,11 +451,10 @@ TEST_F(GameWindowTest, RejectedAnswerLeavesThePanelWaitingAndTheNextAnswerIsJudg
     EXPECT_EQ(boxes.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.seen[0].format, Qt::PlainText);
   }
-  EXPECT_EQ(window_->answerEdit->text(), QStringLiteral("-x"))
-      << "the rejected text stays for mending";
+  EXPECT_EQ(ui_->answerEdit->text(), QStringLiteral("-x")) << "the rejected text stays for mending";
   EXPECT_EQ(window_->session().state(), GameState::kInput);
-  EXPECT_TRUE(window_->answerEdit->isVisible());
-  EXPECT_TRUE(window_->checkAnswerButton->isVisible());
+  EXPECT_TRUE(ui_->answerEdit->isVisible());
+  EXPECT_TRUE(ui_->checkAnswerButton->isVisible());
   window_->OnGameTimer();
   window_->OnGameTimer();
   EXPECT_EQ(window_->session().state(), GameState::kInput);
@@ -445,7 +488,7 @@ TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesIn
         EXPECT_EQ(journalPath, files_.historyPath());
         EXPECT_EQ(playerName, Win1251("Маша"));
         EXPECT_EQ(window_->session().state(), GameState::kWelcome) << "abandoned before it opens";
-        EXPECT_TRUE(window_->gameTimer->isActive()) << "the game's timer ticks behind it";
+        EXPECT_TRUE(ui_->gameTimer->isActive()) << "the game's timer ticks behind it";
       });
   Activate(window_.get());
   QTest::keyClick(window_.get(), Qt::Key_F2);
@@ -457,15 +500,15 @@ TEST_P(GameWindowCommandTest, AbandonsTheGameAndTheWelcomeScreenKeepsTheSeriesIn
   EXPECT_EQ(help.shown, GetParam().key == Qt::Key_F1 ? 1 : 0);
   EXPECT_EQ(resultsShown, GetParam().key == Qt::Key_F3 ? 1 : 0);
   EXPECT_EQ(window_->session().state(), GameState::kWelcome);
-  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
+  EXPECT_TRUE(ui_->checkAnswerButton->isHidden());
   EXPECT_EQ(Pixel(540, 380), GetParam().clearsTheField ? kWhite : kFuchsia);
-  EXPECT_EQ(window_->gameTimer->interval(), kTimeri) << "no command changes the interval";
+  EXPECT_EQ(ui_->gameTimer->interval(), kTimeri) << "no command changes the interval";
 
   window_->OnGameTimer();
   EXPECT_EQ(Pixel(110, 170), kLime);
-  EXPECT_EQ(window_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
-  EXPECT_EQ(window_->gameTimer->interval(), kTimeri);
-  EXPECT_TRUE(window_->gameTimer->isActive());
+  EXPECT_EQ(ui_->statusLabel->text(), Q(u8"Маша!\nВыберите действие!"));
+  EXPECT_EQ(ui_->gameTimer->interval(), kTimeri);
+  EXPECT_TRUE(ui_->gameTimer->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, GameWindowCommandTest,
@@ -490,15 +533,15 @@ TEST_F(GameWindowTest, SettingTheSameIntervalDoesNotRestartTheTimer) {
   OpenAndWelcome({{{9}, {}}, {{9}, {}}, {{9}, {}}});
   window_->NewGame();
   window_->OnGameTimer();
-  ASSERT_EQ(window_->gameTimer->interval(), kTimeri);
+  ASSERT_EQ(ui_->gameTimer->interval(), kTimeri);
   // Wait until the timer has visibly run down a little; a restart would wind it up again.
-  int before = window_->gameTimer->remainingTime();
+  int before = ui_->gameTimer->remainingTime();
   while (before > kTimeri - 20) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    before = window_->gameTimer->remainingTime();
+    before = ui_->gameTimer->remainingTime();
   }
   window_->OnGameTimer();
-  EXPECT_LE(window_->gameTimer->remainingTime(), before);
+  EXPECT_LE(ui_->gameTimer->remainingTime(), before);
   EXPECT_EQ(window_->session().currentSeria(), 2);
 }
 
@@ -519,9 +562,9 @@ TEST_F(GameWindowTest, NewGameFromTheResultStartsAFreshGameWithThePanelHidden) {
 
   // And from the waiting panel.
   while (window_->session().state() == GameState::kSeries) window_->OnGameTimer();
-  ASSERT_TRUE(window_->checkAnswerButton->isVisible());
+  ASSERT_TRUE(ui_->checkAnswerButton->isVisible());
   QTest::keyClick(window_.get(), Qt::Key_F2);
-  EXPECT_TRUE(window_->checkAnswerButton->isHidden());
+  EXPECT_TRUE(ui_->checkAnswerButton->isHidden());
   EXPECT_EQ(random_->remaining(), 0u) << "every game generated its own field";
 }
 
@@ -532,8 +575,8 @@ TEST_F(GameWindowTest, EnterPressesTheButtonOnlyWhileTheInputPanelIsShown) {
   EXPECT_EQ(window_->session().state(), GameState::kWelcome);
 
   PlayUntilInput();
-  QTest::keyClicks(window_->answerEdit, QStringLiteral("2"));
-  QTest::keyClick(window_->answerEdit, Qt::Key_Return);
+  QTest::keyClicks(ui_->answerEdit, QStringLiteral("2"));
+  QTest::keyClick(ui_->answerEdit, Qt::Key_Return);
   EXPECT_EQ(window_->session().state(), GameState::kReplay);
   EXPECT_EQ(window_->session().playerAnswer(), 2);
 }

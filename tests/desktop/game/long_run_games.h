@@ -9,6 +9,7 @@
 #include "core/game/journal_lines.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
+#include "tests/support/controls.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -53,10 +54,12 @@ class LongRun {
     if (window_.session().state() != GameState::kWelcome) throw std::runtime_error("no welcome");
     GameParameters parameters = window_.session().parameters();
     parameters.timeri = kTimeri;
-    window_.SetParameters(parameters);
+    window_.setParameters(parameters);
   }
 
   GameWindow& window() { return window_; }
+  // The window's timer, which the run reads the series' interval from.
+  const QTimer& gameTimer() const { return *gameTimer_; }
   const GameFiles& files() const { return files_; }
 
   // One whole game: "Новая игра", the series tick by tick, the answer typed and checked, the
@@ -66,13 +69,13 @@ class LongRun {
     window_.NewGame();
     Settle();
     Tick();
-    game.seriesInterval = window_.gameTimer->interval();
+    game.seriesInterval = gameTimer_->interval();
     TickWhile(GameState::kSeries);
     if (window_.session().state() != GameState::kInput) throw std::runtime_error("no input panel");
 
     game.rightTotal = CountCubes();
     game.answer = rightAnswer ? game.rightTotal : game.rightTotal + 1 + played_ % 3;
-    window_.answerEdit->setText(QString::number(game.answer));
+    answerEdit_->setText(QString::number(game.answer));
     window_.CheckAnswer();
     Settle();
     TickWhile(GameState::kReplay);
@@ -122,5 +125,7 @@ class LongRun {
   SeededGenerator random_{20240201};
   GameFiles files_;
   GameWindow window_;
+  QTimer* gameTimer_ = FindControl<QTimer>(window_, "gameTimer");
+  QLineEdit* answerEdit_ = FindControl<QLineEdit>(window_, "answerEdit");
   int played_ = 0;
 };

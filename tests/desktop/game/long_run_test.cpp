@@ -49,8 +49,8 @@ TEST(LongRun, ThreeHundredGamesAlternatingRightAndWrongAreEachJudgedAndJournalle
     ASSERT_EQ(played.seriesInterval, LongRun::kTimeri) << "game " << game;
     ASSERT_EQ(played.victory, right) << "game " << game;
     ASSERT_EQ(run.window().session().cubeCounter(), played.rightTotal) << "game " << game;
-    ASSERT_EQ(run.window().gameTimer->interval(), GameSession::kIdleInterval) << "game " << game;
-    ASSERT_TRUE(run.window().gameTimer->isActive()) << "game " << game;
+    ASSERT_EQ(run.gameTimer().interval(), GameSession::kIdleInterval) << "game " << game;
+    ASSERT_TRUE(run.gameTimer().isActive()) << "game " << game;
     victories += played.victory;
     expected.push_back(played.journalLine);
   }

@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr PhysicalKey kShift = PhysicalKey::ShiftLeft;
+constexpr PhysicalKey kShift = PhysicalKey::kShiftLeft;
 
 // The sequence typed tick by tick against a fake keyboard and a fake clock.
 class KeySequenceTest : public ::testing::Test {
@@ -49,11 +49,11 @@ TEST(AuthorKeySequence, IsShapedAsArmingLettersAndDigits) {
   for (int i = 0; i < kSequenceSteps; ++i) {
     const SequenceStep& step = AuthorKeySequence[static_cast<std::size_t>(i)];
     if (i <= 6) {
-      EXPECT_TRUE(step.key >= PhysicalKey::A && step.key <= PhysicalKey::Z) << "step " << i;
-      EXPECT_EQ(step.alternative, PhysicalKey::None) << "step " << i;
+      EXPECT_TRUE(step.key >= PhysicalKey::kA && step.key <= PhysicalKey::kZ) << "step " << i;
+      EXPECT_EQ(step.alternative, PhysicalKey::kNone) << "step " << i;
     } else {
-      ASSERT_TRUE(step.key >= PhysicalKey::Digit0 && step.key <= PhysicalKey::Digit9);
-      const int digit = static_cast<int>(step.key) - static_cast<int>(PhysicalKey::Digit0);
+      ASSERT_TRUE(step.key >= PhysicalKey::kDigit0 && step.key <= PhysicalKey::kDigit9);
+      const int digit = static_cast<int>(step.key) - static_cast<int>(PhysicalKey::kDigit0);
       EXPECT_EQ(step.alternative, KeypadKey(digit)) << "step " << i;
     }
   }
@@ -82,7 +82,7 @@ TEST_F(KeySequenceTest, ArmingNeedsShiftAndTheLetterTogether) {
   TickWith({AuthorKeySequence[0].key});
   TickWith({kShift});
   EXPECT_EQ(progress.StepsTyped(), 0);
-  TickWith({PhysicalKey::ShiftRight, AuthorKeySequence[0].key});
+  TickWith({PhysicalKey::kShiftRight, AuthorKeySequence[0].key});
   EXPECT_EQ(progress.StepsTyped(), 1);
 }
 
@@ -109,7 +109,7 @@ TEST_F(KeySequenceTest, FiveSecondsWithoutProgressForgetEverything) {
 
 TEST_F(KeySequenceTest, StrayKeysNeitherAdvanceNorReset) {
   TypeSteps(0, 3);
-  TickWith({PhysicalKey::Z, PhysicalKey::Digit9, PhysicalKey::Escape});
+  TickWith({PhysicalKey::kZ, PhysicalKey::kDigit9, PhysicalKey::kEscape});
   TickWith({});
   EXPECT_EQ(progress.StepsTyped(), 4);
   EXPECT_FALSE(TypeSteps(4, 13));

@@ -1,7 +1,8 @@
-#include "desktop/help/author_key_watcher.h"
 #include "desktop/help/author_window.h"
+#include "desktop/help/author_key_watcher.h"
 
 #include "platform/window/key_state.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_key_state.h"
 
 #include <QApplication>
@@ -41,32 +42,46 @@ bool ClosedByItself(const std::function<void()>& run) {
   return !forced;
 }
 
+// The author window's controls, found by their names as a tester's tool finds them.
+struct AuthorWindowControls {
+  explicit AuthorWindowControls(const QObject& window)
+      : portrait(FindControl<QLabel>(window, "portrait")),
+        bioText(FindControl<QLabel>(window, "bioText")),
+        closeButton(FindControl<QPushButton>(window, "closeButton")),
+        closeTimer(FindControl<QTimer>(window, "closeTimer")) {}
+
+  QLabel* portrait;
+  QLabel* bioText;
+  QPushButton* closeButton;
+  QTimer* closeTimer;
+};
+
 TEST(AuthorWindow, Geometry) {
   FakeKeyState keys;
-  const auto window = AuthorWindow::BuildAuthorWindow(keys);
-  QDialog* dialog = window->AuthorDialog();
+  AuthorWindow window(keys);
+  const AuthorWindowControls ui(window);
   // Before it is shown no frame is known: the client area takes the whole outer width.
-  EXPECT_EQ(dialog->size(), QSize(400, 256));
-  dialog->show();
+  EXPECT_EQ(window.size(), QSize(400, 256));
+  window.show();
   QApplication::processEvents();  // the frame becomes known once the window is up
-  const int frame = dialog->frameGeometry().width() - dialog->width();
-  EXPECT_EQ(dialog->frameGeometry().width(), 400);
+  const int frame = window.frameGeometry().width() - window.width();
+  EXPECT_EQ(window.frameGeometry().width(), 400);
   const int clientWidth = 400 - frame;
-  EXPECT_EQ(dialog->size(), QSize(clientWidth, 256));
+  EXPECT_EQ(window.size(), QSize(clientWidth, 256));
 
   const int portraitLeft = clientWidth - 205;
-  EXPECT_EQ(window->Portrait()->geometry(), QRect(portraitLeft, 0, 205, 256));
-  EXPECT_EQ(window->Portrait()->pixmap().size(), QSize(205, 256));
+  EXPECT_EQ(ui.portrait->geometry(), QRect(portraitLeft, 0, 205, 256));
+  EXPECT_EQ(ui.portrait->pixmap().size(), QSize(205, 256));
   // Top: 256 - 25 - 10.
-  EXPECT_EQ(window->CloseButton()->geometry(), QRect(portraitLeft / 2 - 50, 221, 100, 25));
-  EXPECT_EQ(window->BioText()->geometry(), QRect(8, 8, portraitLeft - 16, 221 - 16));
-  EXPECT_EQ(dialog->windowTitle(), AuthorName());
-  EXPECT_EQ(window->CloseButton()->text(), QStringLiteral("Исчезни!"));
-  EXPECT_EQ(window->BioText()->text(), AuthorBiography());
-  EXPECT_TRUE(window->BioText()->wordWrap());
-  EXPECT_EQ(window->BioText()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-  EXPECT_EQ(window->CloseTimer()->interval(), 10);
-  EXPECT_TRUE(window->CloseTimer()->isActive());
+  EXPECT_EQ(ui.closeButton->geometry(), QRect(portraitLeft / 2 - 50, 221, 100, 25));
+  EXPECT_EQ(ui.bioText->geometry(), QRect(8, 8, portraitLeft - 16, 221 - 16));
+  EXPECT_EQ(window.windowTitle(), AuthorName());
+  EXPECT_EQ(ui.closeButton->text(), QStringLiteral("Исчезни!"));
+  EXPECT_EQ(ui.bioText->text(), AuthorBiography());
+  EXPECT_TRUE(ui.bioText->wordWrap());
+  EXPECT_EQ(ui.bioText->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  EXPECT_EQ(ui.closeTimer->interval(), 10);
+  EXPECT_TRUE(ui.closeTimer->isActive());
 }
 
 struct CloseKeysCase {
@@ -80,33 +95,34 @@ class AuthorWindowCloseKeys : public ::testing::TestWithParam<CloseKeysCase> {};
 
 TEST_P(AuthorWindowCloseKeys, OnlyShiftWithEscCloses) {
   FakeKeyState keys;
-  const auto window = AuthorWindow::BuildAuthorWindow(keys);
-  window->AuthorDialog()->show();
+  AuthorWindow window(keys);
+  window.show();
   for (const PhysicalKey key : GetParam().held) keys.Add(key);
-  window->OnCloseTimer();
-  EXPECT_EQ(window->AuthorDialog()->isVisible(), !GetParam().closes);
+  window.OnCloseTimer();
+  EXPECT_EQ(window.isVisible(), !GetParam().closes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, AuthorWindowCloseKeys,
-    ::testing::Values(CloseKeysCase{{PhysicalKey::ShiftLeft, PhysicalKey::Escape}, true},
-                      CloseKeysCase{{PhysicalKey::ShiftRight, PhysicalKey::Escape}, true},
-                      CloseKeysCase{{PhysicalKey::ShiftLeft}, false},
-                      CloseKeysCase{{PhysicalKey::Escape}, false}, CloseKeysCase{{}, false}));
+    ::testing::Values(CloseKeysCase{{PhysicalKey::kShiftLeft, PhysicalKey::kEscape}, true},
+                      CloseKeysCase{{PhysicalKey::kShiftRight, PhysicalKey::kEscape}, true},
+                      CloseKeysCase{{PhysicalKey::kShiftLeft}, false},
+                      CloseKeysCase{{PhysicalKey::kEscape}, false}, CloseKeysCase{{}, false}));
 
 TEST(AuthorWindow, PlainEscapeDoesNotCloseButTheButtonDoes) {
   FakeKeyState keys;
-  const auto window = AuthorWindow::BuildAuthorWindow(keys);
-  window->AuthorDialog()->show();
-  QTest::keyClick(window->CloseButton(), Qt::Key_Escape);
-  EXPECT_TRUE(window->AuthorDialog()->isVisible());
-  window->CloseButton()->click();
-  EXPECT_FALSE(window->AuthorDialog()->isVisible());
+  AuthorWindow window(keys);
+  const AuthorWindowControls ui(window);
+  window.show();
+  QTest::keyClick(ui.closeButton, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  ui.closeButton->click();
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST(AuthorWindow, ShiftEscHeldAsItOpensClosesItAtOnce) {
   FakeKeyState keys;
-  keys.Hold({PhysicalKey::ShiftLeft, PhysicalKey::Escape});
+  keys.Hold({PhysicalKey::kShiftLeft, PhysicalKey::kEscape});
   EXPECT_TRUE(ClosedByItself([&keys] { AuthorWindow::ShowAuthorWindow(keys); }));
 }
 
@@ -119,7 +135,7 @@ class WatcherTest : public ::testing::Test {
     for (int i = 0; i < kSequenceSteps; ++i) {
       now += 200ms;
       keys.ReleaseAll();
-      if (i == 0) keys.Add(PhysicalKey::ShiftLeft);
+      if (i == 0) keys.Add(PhysicalKey::kShiftLeft);
       if (i == kSequenceSteps - 1) {
         for (const PhysicalKey key : alsoHeldAtTheEnd) keys.Add(key);
       }
@@ -132,7 +148,8 @@ class WatcherTest : public ::testing::Test {
 
   FakeKeyState keys;
   SequenceTime now{};
-  std::unique_ptr<AuthorKeyWatcher> watcher = AuthorKeyWatcher::Create(keys, [this] { return now; });
+  std::unique_ptr<AuthorKeyWatcher> watcher =
+      AuthorKeyWatcher::Create(keys, [this] { return now; });
 };
 
 TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
@@ -142,7 +159,7 @@ TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
   int opened = 0;
   bool timerActiveMeanwhile = true;
   int stepsTypedMeanwhile = -1;
-  watcher->SetWindowOpener([&] {
+  watcher->setWindowOpener([&] {
     ++opened;
     timerActiveMeanwhile = watcher->SequenceTimer()->isActive();
     stepsTypedMeanwhile = watcher->Progress().StepsTyped();
@@ -166,7 +183,7 @@ TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
 TEST_F(WatcherTest, OpensTheRealWindowAndGoesOnAfterItCloses) {
   // Shift+Esc held with the last digit: the window opens and its close timer shuts it.
   EXPECT_TRUE(ClosedByItself([this] {
-    TypeWholeSequence({PhysicalKey::ShiftLeft, PhysicalKey::Escape});
+    TypeWholeSequence({PhysicalKey::kShiftLeft, PhysicalKey::kEscape});
   }));
   EXPECT_TRUE(watcher->Listening());
   EXPECT_EQ(watcher->Progress().StepsTyped(), 0);
@@ -228,7 +245,7 @@ TEST(WatcherWithKeyEvents, RussianLayoutTypesTheSameSequence) {
   SequenceTime now{};
   const auto watcher = AuthorKeyWatcher::Create(tracker, [&now] { return now; });
   int opened = 0;
-  watcher->SetWindowOpener([&opened] { ++opened; });
+  watcher->setWindowOpener([&opened] { ++opened; });
 
   const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent event(type, key, modifiers, QString());

@@ -3,6 +3,7 @@
 
 #include "core/base/application_title.h"
 #include "core/base/win1251.h"
+#include "tests/support/controls.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -74,15 +75,31 @@ TEST(HelpText, SeventeenLinesWithArgumentsTakenLiterally) {
   }
 }
 
+// The help window's controls, found by their names as a tester's tool finds them.
+struct HelpWindowControls {
+  explicit HelpWindowControls(const QObject& window)
+      : pictureLabel(FindControl<QLabel>(window, "pictureLabel")),
+        rulesText(FindControl<QPlainTextEdit>(window, "rulesText")),
+        closeButton(FindControl<QPushButton>(window, "closeButton")) {}
+
+  QLabel* pictureLabel;
+  QPlainTextEdit* rulesText;
+  QPushButton* closeButton;
+};
+
 QString RulesLine(const HelpWindow& window, int index) {
-  return window.rulesText->document()->findBlockByNumber(index).text();
+  return FindControl<QPlainTextEdit>(window, "rulesText")
+      ->document()
+      ->findBlockByNumber(index)
+      .text();
 }
 
 TEST(HelpWindow, IsBuiltOnceFromTitleAndCheckButtonCaption) {
   HelpWindow window(QStringLiteral("Проверить ответ"));
+  const HelpWindowControls ui(window);
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Справка по программе \"Счетовик\""));
   EXPECT_EQ(window.size(), QSize(500, 399));
-  ASSERT_EQ(window.rulesText->document()->blockCount(), 17);
+  ASSERT_EQ(ui.rulesText->document()->blockCount(), 17);
   EXPECT_EQ(RulesLine(window, 0), QStringLiteral("Игра \"") + ApplicationTitleText() + "\"");
   EXPECT_TRUE(RulesLine(window, 6).contains(QStringLiteral("на кнопку \"Проверить ответ\".")));
   EXPECT_EQ(RulesLine(window, 16), QStringLiteral("Дата изменения: 02.05.2013"));
@@ -95,31 +112,33 @@ TEST(HelpWindow, APercentInTheCaptionShowsUnchanged) {
 
 TEST(HelpWindow, ControlsAsDesigned) {
   HelpWindow window(QStringLiteral("Проверить ответ"));
-  EXPECT_EQ(window.rulesText->geometry(), QRect(96, 0, 404, 399));
-  EXPECT_TRUE(window.rulesText->isReadOnly());
-  EXPECT_EQ(window.rulesText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-  EXPECT_EQ(window.rulesText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(window.rulesText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_TRUE(window.rulesText->font().bold());
-  EXPECT_EQ(window.rulesText->font().pixelSize(), 16);
+  const HelpWindowControls ui(window);
+  EXPECT_EQ(ui.rulesText->geometry(), QRect(96, 0, 404, 399));
+  EXPECT_TRUE(ui.rulesText->isReadOnly());
+  EXPECT_EQ(ui.rulesText->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(ui.rulesText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(ui.rulesText->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_TRUE(ui.rulesText->font().bold());
+  EXPECT_EQ(ui.rulesText->font().pixelSize(), 16);
   EXPECT_EQ(window.font().pixelSize(), 11);
-  EXPECT_EQ(window.pictureLabel->geometry(), QRect(8, 8, 80, 100));
-  EXPECT_EQ(window.pictureLabel->pixmap().size(), QSize(80, 100));
-  EXPECT_EQ(window.closeButton->geometry(), QRect(8, 368, 81, 25));
-  EXPECT_EQ(window.closeButton->text(), QStringLiteral("Понятно!"));
-  EXPECT_EQ(window.closeButton->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
-  EXPECT_FALSE(window.closeButton->isDefault());
-  EXPECT_EQ(NextTabStop(window.rulesText), window.closeButton);
+  EXPECT_EQ(ui.pictureLabel->geometry(), QRect(8, 8, 80, 100));
+  EXPECT_EQ(ui.pictureLabel->pixmap().size(), QSize(80, 100));
+  EXPECT_EQ(ui.closeButton->geometry(), QRect(8, 368, 81, 25));
+  EXPECT_EQ(ui.closeButton->text(), QStringLiteral("Понятно!"));
+  EXPECT_EQ(ui.closeButton->toolTip(), QStringLiteral("То же самое, что и кнопка \"OK\""));
+  EXPECT_FALSE(ui.closeButton->isDefault());
+  EXPECT_EQ(NextTabStop(ui.rulesText), ui.closeButton);
 }
 
 TEST(HelpWindow, TypingIntoTheRulesChangesNothing) {
   HelpWindow window(QStringLiteral("Проверить ответ"));
+  const HelpWindowControls ui(window);
   window.show();
-  const QString before = window.rulesText->toPlainText();
-  QTest::keyClicks(window.rulesText, QStringLiteral("abc"));
-  QTest::keyClick(window.rulesText, Qt::Key_Delete);
-  QTest::keyClick(window.rulesText, Qt::Key_Backspace);
-  EXPECT_EQ(window.rulesText->toPlainText(), before);
+  const QString before = ui.rulesText->toPlainText();
+  QTest::keyClicks(ui.rulesText, QStringLiteral("abc"));
+  QTest::keyClick(ui.rulesText, Qt::Key_Delete);
+  QTest::keyClick(ui.rulesText, Qt::Key_Backspace);
+  EXPECT_EQ(ui.rulesText->toPlainText(), before);
 }
 
 // Closing by the button or by the close box only hides the window: the same instance, with
@@ -129,19 +148,20 @@ class HelpWindowClosing : public ::testing::TestWithParam<bool> {};
 TEST_P(HelpWindowClosing, HidesAndKeepsTheScrollPosition) {
   const bool byButton = GetParam();
   HelpWindow window(QStringLiteral("Проверить ответ"));
+  const HelpWindowControls ui(window);
   window.show();
-  QScrollBar* bar = window.rulesText->verticalScrollBar();
+  QScrollBar* bar = ui.rulesText->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 2) << "the text should not fit without scrolling";
   bar->setValue(bar->maximum() / 2);
   const int position = bar->value();
 
   if (byButton) {
-    window.closeButton->click();
+    ui.closeButton->click();
   } else {
     window.close();
   }
   EXPECT_FALSE(window.isVisible());
-  EXPECT_EQ(window.rulesText->document()->blockCount(), 17);
+  EXPECT_EQ(ui.rulesText->document()->blockCount(), 17);
 
   window.show();
   EXPECT_EQ(bar->value(), position);
@@ -152,9 +172,10 @@ INSTANTIATE_TEST_SUITE_P(ButtonOrCloseBox, HelpWindowClosing, ::testing::Bool(),
 
 TEST(HelpWindow, EscapeAndEnterInTheRulesDoNotClose) {
   HelpWindow window(QStringLiteral("Проверить ответ"));
+  const HelpWindowControls ui(window);
   window.show();
-  QTest::keyClick(window.rulesText, Qt::Key_Escape);
-  QTest::keyClick(window.rulesText, Qt::Key_Return);
+  QTest::keyClick(ui.rulesText, Qt::Key_Escape);
+  QTest::keyClick(ui.rulesText, Qt::Key_Return);
   EXPECT_TRUE(window.isVisible());
 }
 

@@ -3,13 +3,14 @@
 #include "core/base/text_helpers.h"
 #include "core/game/journal_lines.h"
 #include "core/storage/game_files.h"
-#include "core/storage/key_value_lines.h"
 #include "core/storage/history_journal.h"
+#include "core/storage/key_value_lines.h"
 #include "core/storage/settings_file.h"
 #include "core/storage/text_file_store.h"
 #include "platform/system/shared_files.h"
-#include "tests/support/storage_test_support.h"
+#include "tests/support/controls.h"
 #include "tests/support/message_box_watch.h"
+#include "tests/support/storage_test_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -37,6 +38,40 @@ const QWidget* NextTabStop(const QWidget* widget) {
   return next;
 }
 
+// The dialog's controls, found by their names as a tester's tool finds them.
+struct ParametersDialogControls {
+  explicit ParametersDialogControls(const QObject& window)
+      : seriesLabel(FindControl<QLabel>(window, "seriesLabel")),
+        rowsLabel(FindControl<QLabel>(window, "rowsLabel")),
+        delayLabel(FindControl<QLabel>(window, "delayLabel")),
+        difficultyLabel(FindControl<QLabel>(window, "difficultyLabel")),
+        harderLabel(FindControl<QLabel>(window, "harderLabel")),
+        easierLabel(FindControl<QLabel>(window, "easierLabel")),
+        limitsLabel(FindControl<QLabel>(window, "limitsLabel")),
+        seriesEdit(FindControl<QLineEdit>(window, "seriesEdit")),
+        rowsEdit(FindControl<QLineEdit>(window, "rowsEdit")),
+        delayEdit(FindControl<QLineEdit>(window, "delayEdit")),
+        difficultySlider(FindControl<QSlider>(window, "difficultySlider")),
+        okButton(FindControl<QPushButton>(window, "okButton")),
+        cancelButton(FindControl<QPushButton>(window, "cancelButton")),
+        applyButton(FindControl<QPushButton>(window, "applyButton")) {}
+
+  QLabel* seriesLabel;
+  QLabel* rowsLabel;
+  QLabel* delayLabel;
+  QLabel* difficultyLabel;
+  QLabel* harderLabel;
+  QLabel* easierLabel;
+  QLabel* limitsLabel;
+  QLineEdit* seriesEdit;
+  QLineEdit* rowsEdit;
+  QLineEdit* delayEdit;
+  QSlider* difficultySlider;
+  QPushButton* okButton;
+  QPushButton* cancelButton;
+  QPushButton* applyButton;
+};
+
 // The dialog on a fresh settings file and an empty journal in a folder of its own.
 class ParametersDialogTest : public ::testing::Test {
  protected:
@@ -47,10 +82,10 @@ class ParametersDialogTest : public ::testing::Test {
   }
 
   void Type(const char* seria, const char* strok, const char* timeri, int trud = 3) {
-    dialog.seriesEdit->setText(QString::fromUtf8(seria));
-    dialog.rowsEdit->setText(QString::fromUtf8(strok));
-    dialog.delayEdit->setText(QString::fromUtf8(timeri));
-    dialog.difficultySlider->setValue(trud);
+    ui.seriesEdit->setText(QString::fromUtf8(seria));
+    ui.rowsEdit->setText(QString::fromUtf8(strok));
+    ui.delayEdit->setText(QString::fromUtf8(timeri));
+    ui.difficultySlider->setValue(trud);
   }
 
   static LineList Load(const std::string& path) {
@@ -82,6 +117,7 @@ class ParametersDialogTest : public ::testing::Test {
   ParametersDialog dialog{files,
                           {[this] { return parameters; },
                            [this](const GameParameters& applied) { parameters = applied; }}};
+  ParametersDialogControls ui{dialog};
 };
 
 TEST_F(ParametersDialogTest, FormAsDesigned) {
@@ -95,22 +131,22 @@ TEST_F(ParametersDialogTest, FormAsDesigned) {
     const char* text;  // nullptr: no text to check
   };
   const Placed placed[] = {
-      {dialog.seriesLabel, {64, 8, 207, 13}, "Количество серий (показов с кубиками):"},
-      {dialog.seriesEdit, {280, 8, 33, 21}, nullptr},
-      {dialog.rowsLabel, {96, 32, 177, 13}, "Количество строк в каждой серии:"},
-      {dialog.rowsEdit, {280, 32, 33, 21}, nullptr},
-      {dialog.delayLabel, {40, 56, 233, 13}, "Задержка между сериями (в миллисекундах):"},
-      {dialog.delayEdit, {280, 56, 33, 21}, nullptr},
-      {dialog.difficultyLabel,
+      {ui.seriesLabel, {64, 8, 207, 13}, "Количество серий (показов с кубиками):"},
+      {ui.seriesEdit, {280, 8, 33, 21}, nullptr},
+      {ui.rowsLabel, {96, 32, 177, 13}, "Количество строк в каждой серии:"},
+      {ui.rowsEdit, {280, 32, 33, 21}, nullptr},
+      {ui.delayLabel, {40, 56, 233, 13}, "Задержка между сериями (в миллисекундах):"},
+      {ui.delayEdit, {280, 56, 33, 21}, nullptr},
+      {ui.difficultyLabel,
        {8, 80, 303, 13},
        "Сложность игры (зависит от количества кубиков в строке):"},
-      {dialog.difficultySlider, {8, 96, 305, 33}, nullptr},
-      {dialog.harderLabel, {8, 128, 135, 13}, "сложнее (больше кубиков)"},
-      {dialog.easierLabel, {192, 128, 121, 13}, "легче (меньше кубиков)"},
-      {dialog.okButton, {32, 152, 75, 25}, "OK"},
-      {dialog.cancelButton, {120, 152, 75, 25}, "Отмена"},
-      {dialog.applyButton, {208, 152, 75, 25}, "Применить"},
-      {dialog.limitsLabel, {8, 184, 259, 13}, "В устанавливаемых значениях есть свои пределы."},
+      {ui.difficultySlider, {8, 96, 305, 33}, nullptr},
+      {ui.harderLabel, {8, 128, 135, 13}, "сложнее (больше кубиков)"},
+      {ui.easierLabel, {192, 128, 121, 13}, "легче (меньше кубиков)"},
+      {ui.okButton, {32, 152, 75, 25}, "OK"},
+      {ui.cancelButton, {120, 152, 75, 25}, "Отмена"},
+      {ui.applyButton, {208, 152, 75, 25}, "Применить"},
+      {ui.limitsLabel, {8, 184, 259, 13}, "В устанавливаемых значениях есть свои пределы."},
   };
   for (const Placed& p : placed) {
     EXPECT_EQ(p.widget->geometry(), p.place) << p.widget->metaObject()->className();
@@ -119,34 +155,34 @@ TEST_F(ParametersDialogTest, FormAsDesigned) {
     const auto* button = qobject_cast<QPushButton*>(p.widget);
     EXPECT_EQ(label ? label->text() : button->text(), QString::fromUtf8(p.text));
   }
-  EXPECT_EQ(dialog.limitsLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_EQ(ui.limitsLabel->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-  EXPECT_EQ(dialog.difficultySlider->orientation(), Qt::Horizontal);
-  EXPECT_EQ(dialog.difficultySlider->minimum(), 2);
-  EXPECT_EQ(dialog.difficultySlider->maximum(), 10);
-  EXPECT_EQ(dialog.difficultySlider->tickInterval(), 1);
-  EXPECT_EQ(dialog.difficultySlider->tickPosition(), QSlider::TicksBelow);
-  EXPECT_TRUE(dialog.okButton->isDefault());
+  EXPECT_EQ(ui.difficultySlider->orientation(), Qt::Horizontal);
+  EXPECT_EQ(ui.difficultySlider->minimum(), 2);
+  EXPECT_EQ(ui.difficultySlider->maximum(), 10);
+  EXPECT_EQ(ui.difficultySlider->tickInterval(), 1);
+  EXPECT_EQ(ui.difficultySlider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_TRUE(ui.okButton->isDefault());
 
-  const QWidget* const tabOrder[] = {
-      dialog.okButton, dialog.cancelButton, dialog.applyButton,     dialog.seriesEdit,
-      dialog.rowsEdit, dialog.delayEdit,    dialog.difficultySlider};
+  const QWidget* const tabOrder[] = {ui.okButton,        ui.cancelButton, ui.applyButton,
+                                     ui.seriesEdit,      ui.rowsEdit,     ui.delayEdit,
+                                     ui.difficultySlider};
   for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) {
     EXPECT_EQ(NextTabStop(tabOrder[i]), tabOrder[i + 1]) << "after tab stop " << i;
   }
 }
 
 TEST_F(ParametersDialogTest, ShowingFillsInTheCurrentValuesAndDropsWhatWasNotApplied) {
-  EXPECT_EQ(dialog.seriesEdit->text(), QStringLiteral("5"));
-  EXPECT_EQ(dialog.delayEdit->text(), QStringLiteral("1500"));
+  EXPECT_EQ(ui.seriesEdit->text(), QStringLiteral("5"));
+  EXPECT_EQ(ui.delayEdit->text(), QStringLiteral("1500"));
   parameters = {7, 3, 250, 4};
   Type("12", "9", "999", 8);
   dialog.Cancel();
   dialog.show();
-  EXPECT_EQ(dialog.seriesEdit->text(), QStringLiteral("7"));
-  EXPECT_EQ(dialog.rowsEdit->text(), QStringLiteral("3"));
-  EXPECT_EQ(dialog.delayEdit->text(), QStringLiteral("250"));
-  EXPECT_EQ(dialog.difficultySlider->value(), 4);
+  EXPECT_EQ(ui.seriesEdit->text(), QStringLiteral("7"));
+  EXPECT_EQ(ui.rowsEdit->text(), QStringLiteral("3"));
+  EXPECT_EQ(ui.delayEdit->text(), QStringLiteral("250"));
+  EXPECT_EQ(ui.difficultySlider->value(), 4);
   EXPECT_EQ(parameters, (GameParameters{7, 3, 250, 4}));
 }
 
@@ -168,7 +204,7 @@ TEST_P(TrackBarRangeTest, ShowsTheNearerEndOutsideItsRange) {
   settings.RebuildSettingsFile();
   parameters.trud = static_cast<std::uint8_t>(GetParam().trud);
   dialog.show();
-  EXPECT_EQ(dialog.difficultySlider->value(), GetParam().shown);
+  EXPECT_EQ(ui.difficultySlider->value(), GetParam().shown);
   dialog.ApplyAndStay();
   EXPECT_EQ(parameters.trud, GetParam().shown);
 }
@@ -274,21 +310,21 @@ TEST_F(ParametersDialogTest, CloseBoxActsAsCancel) {
 
 TEST_F(ParametersDialogTest, OkAppliesAndCloses) {
   Type("8", "6", "1200", 2);
-  dialog.okButton->click();
+  ui.okButton->click();
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(parameters, (GameParameters{8, 6, 1200, 2}));
   EXPECT_EQ(JournalLines().size(), 1u);
 }
 
 TEST_F(ParametersDialogTest, EscapeDoesNotClose) {
-  QTest::keyClick(dialog.seriesEdit, Qt::Key_Escape);
+  QTest::keyClick(ui.seriesEdit, Qt::Key_Escape);
   EXPECT_TRUE(dialog.isVisible());
 }
 
 class EnterInEditTest : public ParametersDialogTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EnterInEditTest, ActsAsOk) {
-  QLineEdit* const edits[] = {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit};
+  QLineEdit* const edits[] = {ui.seriesEdit, ui.rowsEdit, ui.delayEdit};
   QLineEdit* edit = edits[GetParam()];
   Type("4", "3", "600", 7);
   QApplication::setActiveWindow(&dialog);
@@ -320,7 +356,7 @@ TEST_P(RejectedEntryTest, KeepsTheDialogOpenAndChangesNothing) {
   const GameParameters before = parameters;
   RemoveBothFiles();
   Type("4", "3", "600", 7);
-  QLineEdit* const edits[] = {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit};
+  QLineEdit* const edits[] = {ui.seriesEdit, ui.rowsEdit, ui.delayEdit};
   edits[c.field]->setText(c.field == 1 ? QStringLiteral("--")
                                        : QStringLiteral("99999999999999999999"));
 
@@ -366,7 +402,7 @@ TEST_F(ParametersDialogTest, OpensWithTheFocusOnOk) {
   dialog.show();
   QApplication::setActiveWindow(&dialog);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-  EXPECT_EQ(QApplication::focusWidget(), dialog.okButton);
+  EXPECT_EQ(QApplication::focusWidget(), ui.okButton);
   Type("6", "4", "900", 5);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   EXPECT_FALSE(dialog.isVisible());
@@ -379,7 +415,7 @@ TEST_F(ParametersDialogTest, EditsShowTheStartOfTheirNumber) {
   dialog.hide();
   parameters = {20, 10, 10000, 3};
   dialog.show();
-  for (QLineEdit* edit : {dialog.seriesEdit, dialog.rowsEdit, dialog.delayEdit}) {
+  for (QLineEdit* edit : {ui.seriesEdit, ui.rowsEdit, ui.delayEdit}) {
     EXPECT_EQ(edit->cursorPosition(), 0) << edit->text().toStdString();
     // The cursor before the first digit sits at the left edge of the edit's text area; had the
     // text been scrolled to its end, it would lie left of the edit.
@@ -404,9 +440,9 @@ class TrackBarKeyTest : public ParametersDialogTest,
                         public ::testing::WithParamInterface<TrackKeyCase> {};
 
 TEST_P(TrackBarKeyTest, MovesAsOnTheDescribedPlatform) {
-  dialog.difficultySlider->setValue(6);
-  QTest::keyClick(dialog.difficultySlider, GetParam().key);
-  EXPECT_EQ(dialog.difficultySlider->value(), GetParam().value);
+  ui.difficultySlider->setValue(6);
+  QTest::keyClick(ui.difficultySlider, GetParam().key);
+  EXPECT_EQ(ui.difficultySlider->value(), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(

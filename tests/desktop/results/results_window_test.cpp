@@ -11,6 +11,7 @@
 #include "desktop/results/results_chart.h"
 #include "desktop/results/results_table_model.h"
 
+#include "tests/support/controls.h"
 #include "tests/support/message_box_watch.h"
 #include "tests/support/storage_test_support.h"
 
@@ -45,8 +46,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,10 @@ std::string MarkerShape(const QXYSeries& series) {
                                             static_cast<int>(at.y() * marker.height()));
     shape += colour.alpha() > 128 ? '+' : '-';
   }
-  return shape == "++-" ? "circle" : shape == "-+-" ? "diamond" : shape == "--+" ? "triangle" : shape;
+  return shape == "++-"   ? "circle"
+         : shape == "-+-" ? "diamond"
+         : shape == "--+" ? "triangle"
+                          : shape;
 }
 
 // The points the chart's layer shows for a series.
@@ -142,7 +146,8 @@ std::vector<std::string> Points(const QChartView& view, const QString& name) {
 
 std::vector<std::string> Xs(const QChartView& view, const QString& name) {
   std::vector<std::string> xs;
-  for (const std::string& point : Points(view, name)) xs.push_back(point.substr(0, point.find(':')));
+  for (const std::string& point : Points(view, name))
+    xs.push_back(point.substr(0, point.find(':')));
   return xs;
 }
 
@@ -162,12 +167,9 @@ class ResultsWindowTest : public ::testing::Test {
   // Вова with one defeat; one line of another program.
   void WritePlayers() {
     std::vector<std::string> lines = {
-        VictoryLine(3),
-        ArrivalLine(Win1251("Маша"), "15.02.2024 10:00:00"),
-        VictoryLine(10),
-        DefeatLine(12, 11),
-        VictoryLine(9),
-        ArrivalLine(Win1251("Петя"), "01.03.2025 09:00:00"),
+        VictoryLine(3),  ArrivalLine(Win1251("Маша"), "15.02.2024 10:00:00"),
+        VictoryLine(10), DefeatLine(12, 11),
+        VictoryLine(9),  ArrivalLine(Win1251("Петя"), "01.03.2025 09:00:00"),
     };
     for (int i = 0; i < 9; ++i) lines.push_back(DefeatLine(20, 19));
     lines.push_back(VictoryLine(20));
@@ -236,15 +238,15 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"Игрок", "0", "1", "1", "100,0 %", ""}));
   EXPECT_EQ(rows[1], (std::vector<std::string>{"Маша", "2", "4", "3", "75,0 %", "20.02.2024"}));
-  EXPECT_EQ(rows[2], (std::vector<std::string>{"Петя", "2", "10", "1", "10,0 %",
-                                               today.toStdString()}));
+  EXPECT_EQ(rows[2],
+            (std::vector<std::string>{"Петя", "2", "10", "1", "10,0 %", today.toStdString()}));
   EXPECT_EQ(rows[3], (std::vector<std::string>{"Аня", "1", "0", "0", "—", "10.01.2024"}));
   EXPECT_EQ(rows[4], (std::vector<std::string>{"Вова", "1", "1", "0", "0,0 %", "05.01.2024"}));
   EXPECT_EQ(chosen, std::vector<std::string>{"Петя"});
   EXPECT_EQ(answers.size(), 10u) << "the chart shows the chosen player's games";
   EXPECT_EQ(notice, "Строк журнала, которые не удалось распознать: 1");
   EXPECT_EQ(game.session().state(), GameState::kWelcome);
-  EXPECT_TRUE(game.checkAnswerButton->isHidden());
+  EXPECT_TRUE(FindControl<QPushButton>(game, "checkAnswerButton")->isHidden());
 }
 
 // Sorting goes by value: games and shares as numbers, dates as dates, a player without games
@@ -309,7 +311,8 @@ TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
   // Markers are pictures laid by one graphics item a series, not a scatter series' item each.
   const auto markers = SeriesOf(games, Drawn::kMarkers);
   ASSERT_EQ(markers.size(), 3u);
-  for (const QXYSeries* series : markers) EXPECT_EQ(qobject_cast<const QScatterSeries*>(series), nullptr);
+  for (const QXYSeries* series : markers)
+    EXPECT_EQ(qobject_cast<const QScatterSeries*>(series), nullptr);
   EXPECT_EQ(MarkerColour(*markers[0]), results_colours::kVictory);
   EXPECT_EQ(MarkerColour(*markers[1]), results_colours::kDefeat);
   EXPECT_EQ(MarkerColour(*markers[2]), results_colours::kParameters);
@@ -462,7 +465,8 @@ TEST_F(ResultsWindowTest, ChoosesTheCurrentPlayerOrElseTheFirstRow) {
 TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
   constexpr int kGames = 3000;
   std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
-  for (int i = 0; i < kGames; ++i) lines.push_back(i % 4 == 0 ? DefeatLine(i % 50, 3) : VictoryLine(i % 50));
+  for (int i = 0; i < kGames; ++i)
+    lines.push_back(i % 4 == 0 ? DefeatLine(i % 50, 3) : VictoryLine(i % 50));
   WriteJournal(lines);
   ResultsWindow window(path_, "A");
   window.show();
@@ -481,8 +485,7 @@ TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
     const std::size_t points = Points(*window.GamesChart, Q(u8"Правильный ответ")).size();
     EXPECT_LE(points, across) << width;
     EXPECT_EQ(points, (kGames + run - 1) / run) << width;
-    EXPECT_EQ(chart.axes(Qt::Horizontal).front()->titleText(),
-              Q(u8"Игры (по %1 в точке)").arg(run))
+    EXPECT_EQ(chart.axes(Qt::Horizontal).front()->titleText(), Q(u8"Игры (по %1 в точке)").arg(run))
         << width;
     shown.push_back(points);
   }
@@ -567,7 +570,8 @@ TEST_F(ResultsWindowTest, LabelsTheSharesByTheHeightOfThePlot) {
   const auto stepOf = [](const ResultsWindow& window) {
     const QChart& chart = *window.VisitsChart->chart();
     const auto* shares = qobject_cast<const QValueAxis*>(chart.axes(Qt::Vertical).value(0));
-    return std::make_pair(chart.plotArea().height(), shares != nullptr ? shares->tickInterval() : 0);
+    return std::make_pair(chart.plotArea().height(),
+                          shares != nullptr ? shares->tickInterval() : 0);
   };
   struct Case {
     int windowHeight;
@@ -637,17 +641,20 @@ TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
     QPointF at;  // in the chart's coordinates
     QString tip;
   } cases[] = {
-      {"the second game, a defeat", window.GamesChart, markerOf(*window.GamesChart, Q(u8"Поражение"), 0),
-       GameTip(games[1], player, sets)},
+      {"the second game, a defeat", window.GamesChart,
+       markerOf(*window.GamesChart, Q(u8"Поражение"), 0), GameTip(games[1], player, sets)},
       {"the third game, a victory, a little off", window.GamesChart,
-       markerOf(*window.GamesChart, Q(u8"Победа"), 1) + QPointF(2, -2), GameTip(games[2], player, sets)},
+       markerOf(*window.GamesChart, Q(u8"Победа"), 1) + QPointF(2, -2),
+       GameTip(games[2], player, sets)},
       {"the changed parameters' mark", window.GamesChart,
        markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0), GameTip(games[3], player, sets)},
       {"the second visit", window.VisitsChart, markerOf(*window.VisitsChart, QString(), 1),
        VisitTip(visits[1])},
       {"between the markers", window.GamesChart,
        (markerOf(*window.GamesChart, Q(u8"Поражение"), 0) +
-        markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0)) / 2, QString()},
+        markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0)) /
+           2,
+       QString()},
       {"the games chart's corner", window.GamesChart, QPointF(3, 3), QString()},
   };
   for (const auto& c : cases) {
@@ -655,8 +662,8 @@ TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
   }
   // As the player meets it: the view's tool tip event where the pointer rests.
   QToolTip::hideText();
-  const QPoint on = window.GamesChart->mapFromScene(
-      window.GamesChart->chart()->mapToScene(cases[0].at));
+  const QPoint on =
+      window.GamesChart->mapFromScene(window.GamesChart->chart()->mapToScene(cases[0].at));
   QHelpEvent rest(QEvent::ToolTip, on, window.GamesChart->viewport()->mapToGlobal(on));
   QApplication::sendEvent(window.GamesChart->viewport(), &rest);
   EXPECT_TRUE(QToolTip::isVisible());
@@ -717,15 +724,18 @@ TEST_F(ResultsWindowTest, GivesTheShareAsTheCommandLineDoes) {
   const struct {
     int games, victories;
     const char* shown;
-  } cases[] = {{80, 23, "28,8"}, {16, 1, "6,3"}, {3, 2, "66,7"}, {8, 1, "12,5"}, {2000, 1999, "100,0"}};
+  } cases[] = {
+      {80, 23, "28,8"}, {16, 1, "6,3"}, {3, 2, "66,7"}, {8, 1, "12,5"}, {2000, 1999, "100,0"}};
   for (const auto& c : cases) {
     std::vector<std::string> lines = {ArrivalLine("A", "01.02.2024 10:00:00")};
-    for (int i = 0; i < c.games; ++i) lines.push_back(i < c.victories ? VictoryLine(5) : DefeatLine(5, 4));
+    for (int i = 0; i < c.games; ++i)
+      lines.push_back(i < c.victories ? VictoryLine(5) : DefeatLine(5, 4));
     WriteJournal(lines);
     JournalSummary summary;
     ASSERT_EQ(SummariseJournal(path_, summary, false), FileStatus::kDone);
     const std::string command = ResultsTable(summary);
-    const std::string row = "A\t1\t" + std::to_string(c.games) + "\t" + std::to_string(c.victories) + "\t";
+    const std::string row =
+        "A\t1\t" + std::to_string(c.games) + "\t" + std::to_string(c.victories) + "\t";
     ASSERT_NE(command.find(row), std::string::npos) << command;
     std::string share = command.substr(command.find(row) + row.size());
     share = share.substr(0, share.find('\t'));
@@ -736,8 +746,9 @@ TEST_F(ResultsWindowTest, GivesTheShareAsTheCommandLineDoes) {
     EXPECT_EQ(Rows(*window.Table)[0][kShareColumn], share + " %") << c.victories << "/" << c.games;
     const QString file = folder_.filePath(QStringLiteral("итоги.csv"));
     ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
-    EXPECT_NE(ReadBytes(file.toStdString()).find("\r\nA;1;" + std::to_string(c.games) + ";" +
-                                                 std::to_string(c.victories) + ";" + share + ";"),
+    EXPECT_NE(ReadBytes(file.toStdString())
+                  .find("\r\nA;1;" + std::to_string(c.games) + ";" + std::to_string(c.victories) +
+                        ";" + share + ";"),
               std::string::npos)
         << c.victories << "/" << c.games;
   }
@@ -760,8 +771,8 @@ TEST_F(ResultsWindowTest, SavesTheChartsAsOnePicture) {
   for (int y = 0; y < picture.height(); ++y) {
     for (int x = 0; x < picture.width(); ++x) colours.insert(picture.pixel(x, y));
   }
-  for (const QColor& colour : {results_colours::kRightTotal, results_colours::kAnswer,
-                               results_colours::kShare}) {
+  for (const QColor& colour :
+       {results_colours::kRightTotal, results_colours::kAnswer, results_colours::kShare}) {
     EXPECT_TRUE(colours.count(colour.rgb())) << colour.name().toStdString();
   }
 }
@@ -816,16 +827,17 @@ TEST_F(ResultsWindowTest, SaveButtonOffersTheTwoTypes) {
 
 struct ReplaceCase {
   const char* what;
-  bool picture;         // the picture's type chosen in the dialog (by the keyboard, as a player)
-  const char* typed;    // the name typed into the dialog
-  const char* existing; // the file that is there already
-  bool replace;         // the answer to the question
-  bool dialogAsks;      // the file dialog's own question, else the window's after it
+  bool picture;          // the picture's type chosen in the dialog (by the keyboard, as a player)
+  const char* typed;     // the name typed into the dialog
+  const char* existing;  // the file that is there already
+  bool replace;          // the answer to the question
+  bool dialogAsks;       // the file dialog's own question, else the window's after it
 };
 
 void PrintTo(const ReplaceCase& c, std::ostream* out) { *out << c.what; }
 
-class SavingOverAFile : public ResultsWindowTest, public ::testing::WithParamInterface<ReplaceCase> {};
+class SavingOverAFile : public ResultsWindowTest,
+                        public ::testing::WithParamInterface<ReplaceCase> {};
 
 // A name typed without its suffix where the file with the suffix is there: the dialog, which
 // gives the name the chosen type's suffix itself, asks first, and "No" leaves the file as it
@@ -894,13 +906,13 @@ TEST_P(SavingOverAFile, AsksFirstAndKeepsTheFileUnlessTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SavingOverAFile,
-    ::testing::Values(
-        ReplaceCase{"table, no", false, "итоги", "итоги.csv", false, true},
-        ReplaceCase{"table, yes", false, "итоги", "итоги.csv", true, true},
-        ReplaceCase{"picture, no", true, "итоги", "итоги.png", false, true},
-        ReplaceCase{"picture, yes", true, "итоги", "итоги.png", true, true},
-        ReplaceCase{"a dot in the name, no", true, "v1.2", "v1.2.png", false, false},
-        ReplaceCase{"a dot in the name, yes", false, "v1.2", "v1.2.csv", true, false}),
+    ::testing::Values(ReplaceCase{"table, no", false, "итоги", "итоги.csv", false, true},
+                      ReplaceCase{"table, yes", false, "итоги", "итоги.csv", true, true},
+                      ReplaceCase{"picture, no", true, "итоги", "итоги.png", false, true},
+                      ReplaceCase{"picture, yes", true, "итоги", "итоги.png", true, true},
+                      ReplaceCase{"a dot in the name, no", true, "v1.2", "v1.2.png", false, false},
+                      ReplaceCase{"a dot in the name, yes", false, "v1.2", "v1.2.csv", true,
+                                  false}),
     [](const auto& info) { return std::to_string(info.index); });
 
 // The type chosen in the dialog decides what is written, and a name typed without the type's
@@ -923,7 +935,8 @@ TEST(ResultsWindowChoice, TheChosenTypeDecides) {
       {"/d/v1.2", png, "/d/v1.2.png", Kind::kPicture},
   };
   for (const auto& c : cases) {
-    const ResultsWindow::ChosenFile chosen = ResultsWindow::Chosen(QString::fromUtf8(c.path), c.filter);
+    const ResultsWindow::ChosenFile chosen =
+        ResultsWindow::Chosen(QString::fromUtf8(c.path), c.filter);
     EXPECT_EQ(chosen.path, QString::fromUtf8(c.written)) << c.path;
     EXPECT_EQ(chosen.kind, c.kind) << c.path;
   }
@@ -1027,8 +1040,7 @@ TEST(PointTips, TellTheValuesAndTheDates) {
     QString tip;
     const char8_t* expected;
   } cases[] = {
-      {GameTip(each[0], player, sets),
-       u8"Игра 1, без даты: правильный ответ 0, ответ 0 — победа"},
+      {GameTip(each[0], player, sets), u8"Игра 1, без даты: правильный ответ 0, ответ 0 — победа"},
       {GameTip(each[2], player, sets),
        u8"Игра 3, 01.02.2024: правильный ответ 2, ответ 3 — поражение\n"
        u8"Перед этим параметры изменились"},

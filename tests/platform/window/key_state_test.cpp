@@ -34,24 +34,24 @@ TEST_P(IdentifyXKeycodeTest, NamesThePlaceWhateverTheLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keycodes, IdentifyXKeycodeTest,
-    ::testing::Values(XKeycodeCase{24, Qt::Key_Q, PhysicalKey::Q, true},
-                      XKeycodeCase{24, 0x0419 /* Й */, PhysicalKey::Q, true},
-                      XKeycodeCase{42, 0x041F /* П */, PhysicalKey::G, true},
-                      XKeycodeCase{58, Qt::Key_M, PhysicalKey::M, true},
-                      XKeycodeCase{38, Qt::Key_A, PhysicalKey::A, true},
-                      XKeycodeCase{52, 0x042F /* Я */, PhysicalKey::Z, true},
-                      XKeycodeCase{10, Qt::Key_1, PhysicalKey::Digit1, true},
-                      XKeycodeCase{10, Qt::Key_Exclam, PhysicalKey::Digit1, true},  // Shift+1
-                      XKeycodeCase{19, Qt::Key_0, PhysicalKey::Digit0, true},
-                      XKeycodeCase{87, Qt::Key_1, PhysicalKey::Keypad1, true},
-                      XKeycodeCase{87, Qt::Key_End, PhysicalKey::Keypad1, false},  // Num Lock off
-                      XKeycodeCase{90, Qt::Key_0, PhysicalKey::Keypad0, true},
-                      XKeycodeCase{79, Qt::Key_Home, PhysicalKey::Keypad7, false},
-                      XKeycodeCase{50, Qt::Key_Shift, PhysicalKey::ShiftLeft, true},
-                      XKeycodeCase{62, Qt::Key_Shift, PhysicalKey::ShiftRight, true},
-                      XKeycodeCase{9, Qt::Key_Escape, PhysicalKey::Escape, true},
-                      XKeycodeCase{65, Qt::Key_Space, PhysicalKey::None, true},
-                      XKeycodeCase{34, 0x0425 /* Х */, PhysicalKey::None, true}));
+    ::testing::Values(XKeycodeCase{24, Qt::Key_Q, PhysicalKey::kQ, true},
+                      XKeycodeCase{24, 0x0419 /* Й */, PhysicalKey::kQ, true},
+                      XKeycodeCase{42, 0x041F /* П */, PhysicalKey::kG, true},
+                      XKeycodeCase{58, Qt::Key_M, PhysicalKey::kM, true},
+                      XKeycodeCase{38, Qt::Key_A, PhysicalKey::kA, true},
+                      XKeycodeCase{52, 0x042F /* Я */, PhysicalKey::kZ, true},
+                      XKeycodeCase{10, Qt::Key_1, PhysicalKey::kDigit1, true},
+                      XKeycodeCase{10, Qt::Key_Exclam, PhysicalKey::kDigit1, true},  // Shift+1
+                      XKeycodeCase{19, Qt::Key_0, PhysicalKey::kDigit0, true},
+                      XKeycodeCase{87, Qt::Key_1, PhysicalKey::kKeypad1, true},
+                      XKeycodeCase{87, Qt::Key_End, PhysicalKey::kKeypad1, false},  // Num Lock off
+                      XKeycodeCase{90, Qt::Key_0, PhysicalKey::kKeypad0, true},
+                      XKeycodeCase{79, Qt::Key_Home, PhysicalKey::kKeypad7, false},
+                      XKeycodeCase{50, Qt::Key_Shift, PhysicalKey::kShiftLeft, true},
+                      XKeycodeCase{62, Qt::Key_Shift, PhysicalKey::kShiftRight, true},
+                      XKeycodeCase{9, Qt::Key_Escape, PhysicalKey::kEscape, true},
+                      XKeycodeCase{65, Qt::Key_Space, PhysicalKey::kNone, true},
+                      XKeycodeCase{34, 0x0425 /* Х */, PhysicalKey::kNone, true}));
 
 struct QtKeyCase {
   int qtKey;
@@ -75,21 +75,21 @@ TEST_P(IdentifyQtKeyTest, NamesThePlaceFromTheKeyCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     KeyCodes, IdentifyQtKeyTest,
-    ::testing::Values(QtKeyCase{Qt::Key_G, Qt::NoModifier, PhysicalKey::G, true},
-                      QtKeyCase{Qt::Key_G, Qt::ShiftModifier, PhysicalKey::G, true},
-                      QtKeyCase{0x041F /* П */, Qt::NoModifier, PhysicalKey::G, true},
-                      QtKeyCase{0x043F /* п */, Qt::NoModifier, PhysicalKey::G, true},
-                      QtKeyCase{0x0419 /* Й */, Qt::NoModifier, PhysicalKey::Q, true},
-                      QtKeyCase{0x0424 /* Ф */, Qt::NoModifier, PhysicalKey::A, true},
-                      QtKeyCase{0x042C /* Ь */, Qt::NoModifier, PhysicalKey::M, true},
-                      QtKeyCase{0x0425 /* Х */, Qt::NoModifier, PhysicalKey::None, true},
-                      QtKeyCase{Qt::Key_5, Qt::NoModifier, PhysicalKey::Digit5, true},
-                      QtKeyCase{Qt::Key_5, Qt::KeypadModifier, PhysicalKey::Keypad5, true},
-                      QtKeyCase{Qt::Key_End, Qt::KeypadModifier, PhysicalKey::Keypad1, false},
-                      QtKeyCase{Qt::Key_End, Qt::NoModifier, PhysicalKey::None, true},
-                      QtKeyCase{Qt::Key_Shift, Qt::ShiftModifier, PhysicalKey::ShiftLeft, true},
-                      QtKeyCase{Qt::Key_Escape, Qt::NoModifier, PhysicalKey::Escape, true},
-                      QtKeyCase{Qt::Key_Space, Qt::NoModifier, PhysicalKey::None, true}));
+    ::testing::Values(QtKeyCase{Qt::Key_G, Qt::NoModifier, PhysicalKey::kG, true},
+                      QtKeyCase{Qt::Key_G, Qt::ShiftModifier, PhysicalKey::kG, true},
+                      QtKeyCase{0x041F /* П */, Qt::NoModifier, PhysicalKey::kG, true},
+                      QtKeyCase{0x043F /* п */, Qt::NoModifier, PhysicalKey::kG, true},
+                      QtKeyCase{0x0419 /* Й */, Qt::NoModifier, PhysicalKey::kQ, true},
+                      QtKeyCase{0x0424 /* Ф */, Qt::NoModifier, PhysicalKey::kA, true},
+                      QtKeyCase{0x042C /* Ь */, Qt::NoModifier, PhysicalKey::kM, true},
+                      QtKeyCase{0x0425 /* Х */, Qt::NoModifier, PhysicalKey::kNone, true},
+                      QtKeyCase{Qt::Key_5, Qt::NoModifier, PhysicalKey::kDigit5, true},
+                      QtKeyCase{Qt::Key_5, Qt::KeypadModifier, PhysicalKey::kKeypad5, true},
+                      QtKeyCase{Qt::Key_End, Qt::KeypadModifier, PhysicalKey::kKeypad1, false},
+                      QtKeyCase{Qt::Key_End, Qt::NoModifier, PhysicalKey::kNone, true},
+                      QtKeyCase{Qt::Key_Shift, Qt::ShiftModifier, PhysicalKey::kShiftLeft, true},
+                      QtKeyCase{Qt::Key_Escape, Qt::NoModifier, PhysicalKey::kEscape, true},
+                      QtKeyCase{Qt::Key_Space, Qt::NoModifier, PhysicalKey::kNone, true}));
 
 // --- the tracker, fed with synthetic events as the program's windows would receive them ---
 
@@ -112,77 +112,77 @@ class KeyStateTrackerTest : public ::testing::Test {
 };
 
 TEST_F(KeyStateTrackerTest, PressAndReleaseOfOneKeyInEitherLayout) {
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
   Press(Qt::Key_G);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::G));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::H));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kH));
   // Released after the layout was switched: the same key, now reported as "П".
   Release(0x041F);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
 
   Press(0x043F);  // "п", Russian layout
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
   Release(Qt::Key_G);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
 }
 
 TEST_F(KeyStateTrackerTest, KeysAreHeldIndependently) {
   Press(Qt::Key_Shift);
   Press(Qt::Key_G, Qt::ShiftModifier);
   EXPECT_TRUE(tracker.IsShiftHeld());
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
   Release(Qt::Key_Shift);
   EXPECT_FALSE(tracker.IsShiftHeld());
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::G));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
 }
 
 TEST_F(KeyStateTrackerTest, AKeyTakenByAShortcutIsHeldAllTheSame) {
   // A shortcut consumes the press after ShortcutOverride; only the release follows.
   Send(QEvent::ShortcutOverride, Qt::Key_5);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::Digit5));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kDigit5));
   Release(Qt::Key_5);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Digit5));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit5));
 }
 
 TEST_F(KeyStateTrackerTest, AutoRepeatDoesNotLetGo) {
   Press(Qt::Key_K);
   Send(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, /*autoRepeat=*/true);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::K));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kK));
   Send(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, /*autoRepeat=*/true);
   Release(Qt::Key_K);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::K));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kK));
 }
 
 TEST_F(KeyStateTrackerTest, KeypadDigitCountsOnlyWithNumLock) {
   Press(Qt::Key_End, Qt::KeypadModifier);  // Num Lock off
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Keypad1));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Digit1));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit1));
   Release(Qt::Key_End, Qt::KeypadModifier);
 
   Press(Qt::Key_1, Qt::KeypadModifier);  // Num Lock on
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::Keypad1));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Digit1));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit1));
   // Num Lock switched off while the key was down: its release still lets go of it.
   Release(Qt::Key_End, Qt::KeypadModifier);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Keypad1));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
 }
 
 TEST_F(KeyStateTrackerTest, LeavingTheApplicationLetsGoOfEveryKey) {
   Press(Qt::Key_Shift);
   Press(Qt::Key_Escape, Qt::ShiftModifier);
-  ASSERT_TRUE(tracker.IsKeyHeld(PhysicalKey::Escape));
+  ASSERT_TRUE(tracker.IsKeyHeld(PhysicalKey::kEscape));
 
   QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
   QApplication::sendEvent(qApp, &inactive);
   EXPECT_FALSE(tracker.IsShiftHeld());
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Escape));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kEscape));
 
   // Coming back holds nothing until a key is pressed again.
   QApplicationStateChangeEvent active(Qt::ApplicationActive);
   QApplication::sendEvent(qApp, &active);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::Escape));
+  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kEscape));
   Press(Qt::Key_Escape);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::Escape));
+  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kEscape));
 }
 
 }  // namespace
