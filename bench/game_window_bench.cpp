@@ -84,7 +84,7 @@ void BM_PaintNumberedSeries(benchmark::State& state) {
   for (auto _ : state) {
     ClearField(field);
     for (int i = 0; i < 140; ++i) DrawCube(field, i % 14, i / 14, numbers[i]);
-    benchmark::DoNotOptimize(field.Image().constBits());
+    benchmark::DoNotOptimize(field.image().constBits());
   }
   state.SetItemsProcessed(state.iterations() * 140);
 }

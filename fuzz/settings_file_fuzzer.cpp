@@ -117,9 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const bool fresh = data.ConsumeBool();
   const std::string old = fresh ? std::string() : OldContent(data);
   if (fresh) {
-    std::filesystem::remove(settings.SettingsPath());
+    std::filesystem::remove(settings.settingsPath());
   } else {
-    WriteBytes(settings.SettingsPath(), old);
+    WriteBytes(settings.settingsPath(), old);
   }
   settings.RebuildSettingsFile();
 
@@ -127,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   LineList layout = {Win1251("[Программа: Счетовик]"), "",
                      Win1251("[Настройки пользователя программы]")};
   for (const Key& key : kKeys) layout.push_back(key.key + StoredValue(old, key));
-  const std::string written = ReadBytes(settings.SettingsPath());
+  const std::string written = ReadBytes(settings.settingsPath());
   FUZZ_CHECK(written == WrittenForm(layout));
-  FUZZ_CHECK(settings.SettingsLines() == layout);
+  FUZZ_CHECK(settings.settingsLines() == layout);
 
   // Read back: inside what the game can play; as stored wherever the game can play that.
   const GameParameters parameters = settings.ReadGameParameters();
@@ -156,14 +156,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
   if (plain) {
     FUZZ_CHECK(Restart(folder.path()) == parameters);
-    FUZZ_CHECK(ReadBytes(settings.SettingsPath()) == written);
+    FUZZ_CHECK(ReadBytes(settings.settingsPath()) == written);
   }
 
   // The dialog's apply step: all or nothing, within the dialog's limits, and read at the next
   // start.
   const std::string seria = DialogText(data), strok = DialogText(data), timeri = DialogText(data);
   const int position = data.ConsumeIntegralInRange(-3, 13);
-  const std::string fileBefore = ReadBytes(settings.SettingsPath());
+  const std::string fileBefore = ReadBytes(settings.settingsPath());
   const auto rejects = [](const std::string& text) {
     try {
       StrToIntDigits(text);
@@ -182,11 +182,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     FUZZ_CHECK(applied.timeri >= kTimeriRule.min && applied.timeri <= kTimeriRule.max);
     FUZZ_CHECK(applied.trud >= kTrudRule.min && applied.trud <= kTrudRule.max);
     FUZZ_CHECK(!std::filesystem::exists(journal));  // the caller journals the change
-    FUZZ_CHECK(SplitWritten(ReadBytes(settings.SettingsPath())) == settings.SettingsLines());
+    FUZZ_CHECK(SplitWritten(ReadBytes(settings.settingsPath())) == settings.settingsLines());
     FUZZ_CHECK(Restart(folder.path()) == applied);
   } catch (const ConvertError&) {
     FUZZ_CHECK(rejected);
-    FUZZ_CHECK(ReadBytes(settings.SettingsPath()) == fileBefore);
+    FUZZ_CHECK(ReadBytes(settings.settingsPath()) == fileBefore);
     FUZZ_CHECK(!std::filesystem::exists(journal));
   }
   return 0;

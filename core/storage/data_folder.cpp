@@ -38,7 +38,7 @@ bool CanBeKept(PathAccess file, bool folderWritable) {
 
 // The two files of a folder, as the program names them.
 std::string SettingsPathIn(const std::string& folder) {
-  return SettingsFile(folder).SettingsPath();
+  return SettingsFile(folder).settingsPath();
 }
 
 void ReportOnStandardError(const std::string& why) {

@@ -27,8 +27,8 @@ class SettingsFile {
   // save of the parameters, the next start); nothing is made in folder meanwhile.
   SettingsFile(const std::string& programFolder, std::string toCopy);
 
-  const std::string& SettingsPath() const { return path_; }
-  const LineList& SettingsLines() const { return lines_; }
+  const std::string& settingsPath() const { return path_; }
+  const LineList& settingsLines() const { return lines_; }
 
   // Loads the file and rewrites it in the fixed seven-line layout, values carried over as text.
   // A file that is there but cannot be read (held through every attempt, not readable by this

@@ -26,8 +26,8 @@ class FieldCanvas : public QWidget {
   void setBrush(const QColor& color);
   // Font colour and size in points (at 96 dpi); the family stays the label's.
   void setTextFont(const QColor& color, int points);
-  const QFont& CanvasFont() const { return canvasFont_; }
-  const QColor& FontColor() const { return fontColor_; }
+  const QFont& canvasFont() const { return canvasFont_; }
+  const QColor& fontColor() const { return fontColor_; }
 
   // Wipes the surface to white and gives the canvas the label's own font back.
   void Clear();
@@ -41,7 +41,7 @@ class FieldCanvas : public QWidget {
   void TextOut(int x, int y, const std::string& text);
 
   // What the field shows, in device pixels.
-  const QImage& Image() const { return image_; }
+  const QImage& image() const { return image_; }
   // The colour at a point in the field's own (logical) pixels.
   QColor PixelAt(int x, int y) const;
 

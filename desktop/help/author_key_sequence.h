@@ -59,7 +59,7 @@ class AuthorKeyProgress {
   bool Step(int index) const { return steps_.at(static_cast<std::size_t>(index)); }
   // How many steps from the start are typed (0 = idle, 15 = complete).
   int StepsTyped() const;
-  SequenceTime LastStepTime() const { return lastStepTime_; }
+  SequenceTime lastStepTime() const { return lastStepTime_; }
 
  private:
   static bool Held(const KeyStateQuery& keys, const SequenceStep& step);

@@ -17,6 +17,7 @@ AuthorKeyWatcher::AuthorKeyWatcher(const KeyStateQuery& keys, Clock clock)
 std::unique_ptr<AuthorKeyWatcher> AuthorKeyWatcher::Create(const KeyStateQuery& keys, Clock clock) {
   std::unique_ptr<AuthorKeyWatcher> watcher(new AuthorKeyWatcher(keys, std::move(clock)));
   watcher->sequenceTimer_ = new QTimer(watcher.get());
+  watcher->sequenceTimer_->setObjectName(QStringLiteral("sequenceTimer"));
   watcher->sequenceTimer_->setTimerType(Qt::PreciseTimer);
   watcher->sequenceTimer_->setInterval(kTickMs);
   QObject::connect(watcher->sequenceTimer_, &QTimer::timeout, watcher.get(),

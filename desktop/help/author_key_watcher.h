@@ -29,10 +29,9 @@ class AuthorKeyWatcher final : public QObject {
   void setWindowOpener(WindowOpener opener) { openWindow_ = std::move(opener); }
   // True while nothing is typed and no key has gone down since: the poll rests, and the next key
   // press starts it again. Listening means polling or resting.
-  bool Resting() const { return resting_; }
-  bool Listening() const { return resting_ || sequenceTimer_->isActive(); }
-  const AuthorKeyProgress& Progress() const { return progress_; }
-  QTimer* SequenceTimer() const { return sequenceTimer_; }
+  bool isResting() const { return resting_; }
+  bool isListening() const { return resting_ || sequenceTimer_->isActive(); }
+  const AuthorKeyProgress& progress() const { return progress_; }
 
  protected:
   // A key press anywhere in the program wakes a resting poll.
@@ -45,7 +44,7 @@ class AuthorKeyWatcher final : public QObject {
   Clock clock_;
   AuthorKeyProgress progress_;
   WindowOpener openWindow_;
-  QTimer* sequenceTimer_ = nullptr;  // a child of this object
+  QTimer* sequenceTimer_ = nullptr;  // a child of this object, named "sequenceTimer"
   bool wakeOnKey_ = false;           // the watcher hears key presses, so its poll may rest
   bool resting_ = false;
 };

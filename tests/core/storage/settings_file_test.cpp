@@ -37,7 +37,7 @@ TEST_F(SettingsFileTest, FirstStartLeavesTheSevenLinesAndAnEmptyJournal) {
   settings.RebuildSettingsFile();
   EnsureJournalFile(JournalPath());
 
-  EXPECT_EQ(settings.SettingsPath(), SettingsPath());
+  EXPECT_EQ(settings.settingsPath(), SettingsPath());
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(FsPath(folder_.path()))) {
     names.push_back(Utf8Path(entry.path().filename()));
@@ -67,7 +67,7 @@ TEST_P(RebuildTable, WritesTheFixedLayoutWithTheValuesCarriedOverAsText) {
   const auto& v = GetParam().values;
   const std::string expected = SettingsBytes(v[0], v[1], v[2], v[3]);
   EXPECT_EQ(ReadBytes(SettingsPath()), expected);
-  EXPECT_EQ(CrLfBytes(settings.SettingsLines()), expected);
+  EXPECT_EQ(CrLfBytes(settings.settingsLines()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,7 +172,8 @@ TEST_F(SettingsFileTest, FileTooLongToBeReadIsNeverWrittenOver) {
   SettingsFile settings(folder_.path());
   settings.RebuildSettingsFile();
   EXPECT_EQ(settings.ReadGameParameters(), (GameParameters{5, 5, 1500, 3}));
-  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4).parameters, (GameParameters{7, 3, 2000, 4}));
+  EXPECT_EQ(settings.ApplyParameters("7", "3", "2000", 4).parameters,
+            (GameParameters{7, 3, 2000, 4}));
   EXPECT_EQ(std::filesystem::file_size(FsPath(SettingsPath())), size);
 }
 
@@ -235,7 +236,8 @@ TEST_P(StoppedSave, GivesTheOldValuesOrTheNewAtEveryMoment) {
 
 std::string Notes(int count) {
   std::string bytes;
-  for (int i = 0; i < count; ++i) bytes += "; a note of the player's, " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < count; ++i)
+    bytes += "; a note of the player's, " + std::to_string(i) + "\r\n";
   return bytes;
 }
 
@@ -244,11 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StoppedSaveCase{"keys between many notes",
                         "seria=3\r\nstrok=4\r\n" + Notes(4000) + "timeri=700\r\ntrud=5\r\n"},
-        StoppedSaveCase{"notes, then the keys", Notes(30) + "seria=3\nstrok=4\ntimeri=700\ntrud=5\n"},
+        StoppedSaveCase{"notes, then the keys",
+                        Notes(30) + "seria=3\nstrok=4\ntimeri=700\ntrud=5\n"},
         StoppedSaveCase{"the keys alone", "seria=3\r\nstrok=4\r\ntimeri=700\r\ntrud=5\r\n"}));
 
 // The player's settings file in a folder the player cannot write, saved in place with new
-// The player's game runs as another user in a folder that user may not write: POSIX users and modes.
+// The player's game runs as another user in a folder that user may not write: POSIX users and
+// modes.
 #ifndef _WIN32
 // values by the player's game, killed the moment the file's first line changes or at a random
 // moment: the file gives the old values or the new ones.
@@ -260,7 +264,8 @@ TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
   const std::vector<std::string> oldValues = {"3", "4", "700", "5"};
   const std::vector<std::string> newValues = {"7", "8", "900", "6"};
   std::vector<std::string> save = {"save-lines", path};
-  for (const char* line : {"[title]", "", "[section]", "seria=7", "strok=8", "timeri=900", "trud=6"})
+  for (const char* line :
+       {"[title]", "", "[section]", "seria=7", "strok=8", "timeri=900", "trud=6"})
     save.push_back(line);
   std::mt19937 moments(20250116);
   for (int run = 0; run < 6; ++run) {
@@ -282,7 +287,8 @@ TEST_F(SettingsFileTest, SaveInPlaceKilledMidwayGivesTheOldValuesOrTheNew) {
     }
     player.Kill();
     const int status = player.Wait();
-    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "the player's game ended with " << status;
+    ASSERT_TRUE(status == 0 || status == 128 + SIGKILL)
+        << "the player's game ended with " << status;
     const std::vector<std::string> now = StoredValues(path);
     EXPECT_TRUE(now == oldValues || now == newValues)
         << "run " << run << ": seria=" << now[0] << " strok=" << now[1] << " timeri=" << now[2]
@@ -415,16 +421,15 @@ struct SwappedNameCase {
 
 void PrintTo(const SwappedNameCase& c, std::ostream* out) { *out << c.what; }
 
-class SwappedName : public SettingsFileTest,
-                    public ::testing::WithParamInterface<SwappedNameCase> {
+class SwappedName : public SettingsFileTest, public ::testing::WithParamInterface<SwappedNameCase> {
  protected:
   // The name the racing user swaps with the file's, once, at the first walk that reaches it.
   static inline std::string swapFile_, swapLink_;
   static inline int swaps_ = 0;
   static void Swap(const std::string& reached) {
     if (swaps_ > 0 || reached != swapFile_) return;
-    if (::renameat2(AT_FDCWD, swapFile_.c_str(), AT_FDCWD, swapLink_.c_str(),
-                    RENAME_EXCHANGE) == 0) {
+    if (::renameat2(AT_FDCWD, swapFile_.c_str(), AT_FDCWD, swapLink_.c_str(), RENAME_EXCHANGE) ==
+        0) {
       ++swaps_;
     }
   }
@@ -457,21 +462,20 @@ TEST_P(SwappedName, NeverWritesWhereTheLinkPoints) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SwappedName,
-    ::testing::Values(
-        SwappedNameCase{"the settings rebuilt at start-up", "Программа.ini",
-                        [](const std::string& folder) {
-                          SettingsFile settings(folder);
-                          settings.RebuildSettingsFile();
-                        }},
-        SwappedNameCase{"the parameters saved", "Программа.ini",
-                        [](const std::string& folder) {
-                          SettingsFile settings(folder);
-                          settings.ApplyParameters("7", "3", "2000", 4);
-                        }},
-        SwappedNameCase{"a journal line appended", "История.txt",
-                        [](const std::string& folder) {
-                          AppendJournalLine(HistoryPath(folder), "a new line");
-                        }}));
+    ::testing::Values(SwappedNameCase{"the settings rebuilt at start-up", "Программа.ini",
+                                      [](const std::string& folder) {
+                                        SettingsFile settings(folder);
+                                        settings.RebuildSettingsFile();
+                                      }},
+                      SwappedNameCase{"the parameters saved", "Программа.ini",
+                                      [](const std::string& folder) {
+                                        SettingsFile settings(folder);
+                                        settings.ApplyParameters("7", "3", "2000", 4);
+                                      }},
+                      SwappedNameCase{"a journal line appended", "История.txt",
+                                      [](const std::string& folder) {
+                                        AppendJournalLine(HistoryPath(folder), "a new line");
+                                      }}));
 #endif  // !_WIN32
 
 // A runaway file of millions of short lines: the values come from the last line of each key.
@@ -500,7 +504,8 @@ TEST_F(SettingsFileTest, SomethingElseUnderTheNameIsLeftAlone) {
 // anywhere, neither in the root folder nor in the current one.
 TEST(NoFilesHome, TheDefaultsServeAndNothingIsWritten) {
   const std::vector<std::string> rootNames = {"/Программа.ini", "/История.txt"};
-  for (const std::string& name : rootNames) ASSERT_FALSE(std::filesystem::exists(FsPath(name))) << name;
+  for (const std::string& name : rootNames)
+    ASSERT_FALSE(std::filesystem::exists(FsPath(name))) << name;
   ScratchFolder current;
   std::filesystem::current_path(FsPath(current.path()));
   SettingsFile settings("");
@@ -555,7 +560,7 @@ TEST_P(ApplyTable, LimitsAndWritesTheFile) {
   const std::string expectedFile = SettingsBytes(std::to_string(p.seria), std::to_string(p.strok),
                                                  std::to_string(p.timeri), std::to_string(p.trud));
   EXPECT_EQ(ReadBytes(SettingsPath()), expectedFile);
-  EXPECT_EQ(CrLfBytes(settings_.SettingsLines()), expectedFile);
+  EXPECT_EQ(CrLfBytes(settings_.settingsLines()), expectedFile);
   EXPECT_EQ(ReadBytes(JournalPath()), journalBefore);
 }
 
@@ -588,11 +593,11 @@ TEST_P(ApplyRejected, ChangesNothingWhenAnyFieldIsRejected) {
   fields[static_cast<std::size_t>(GetParam())] = "-x";
   const std::string fileBefore = ReadBytes(SettingsPath());
   const std::string journalBefore = ReadBytes(JournalPath());
-  const LineList linesBefore = settings_.SettingsLines();
+  const LineList linesBefore = settings_.settingsLines();
   EXPECT_THROW(settings_.ApplyParameters(fields[0], fields[1], fields[2], 4), ConvertError);
   EXPECT_EQ(ReadBytes(SettingsPath()), fileBefore);
   EXPECT_EQ(ReadBytes(JournalPath()), journalBefore);
-  EXPECT_EQ(settings_.SettingsLines(), linesBefore);
+  EXPECT_EQ(settings_.settingsLines(), linesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ApplyRejected, ::testing::Values(0, 1, 2));

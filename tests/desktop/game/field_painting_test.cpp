@@ -32,7 +32,7 @@ class FieldPaintingTest : public ::testing::Test {
 
   // The box of a text written at size points, as the canvas sizes it.
   QRect TextBox(int x, int y, int points, const std::string& text) const {
-    const QFontMetrics metrics(FormFont(PointsToPixels(points)), &field_.Image());
+    const QFontMetrics metrics(FormFont(PointsToPixels(points)), &field_.image());
     return QRect(x, y, metrics.horizontalAdvance(FromWin1251(text)), metrics.height());
   }
 
@@ -101,13 +101,13 @@ TEST_F(FieldPaintingTest, PreparedPicturesGiveTheSamePixelsAsDrawingAfresh) {
     DrawWelcomeScreen(*field);
     DrawDefeatScreen(*field, Win1251("Маша <u>"), 140, -7);
   }
-  EXPECT_TRUE(field_.Image() == fresh.Image());
+  EXPECT_TRUE(field_.image() == fresh.image());
   for (FieldCanvas* field : {&field_, &fresh}) {
     ClearField(*field);
     DrawCube(*field, 0, 0, "12345");
     DrawVictoryScreen(*field, Win1251("Маша"), 140);
   }
-  EXPECT_TRUE(field_.Image() == fresh.Image());
+  EXPECT_TRUE(field_.image() == fresh.image());
 }
 
 TEST_F(FieldPaintingTest, PlainCubeWritesNoTextBox) {
@@ -139,8 +139,8 @@ TEST_F(FieldPaintingTest, ClearingWipesTheFieldAndGivesTheCanvasItsOwnFontBack) 
   ClearField(field_);
   EXPECT_EQ(field_.PixelAt(140, 140), kWhite);
   EXPECT_EQ(field_.PixelAt(120, 140), kWhite);
-  EXPECT_EQ(field_.CanvasFont().pixelSize(), 11);
-  EXPECT_NE(field_.FontColor(), kYellow);
+  EXPECT_EQ(field_.canvasFont().pixelSize(), 11);
+  EXPECT_NE(field_.fontColor(), kYellow);
 }
 
 TEST_F(FieldPaintingTest, WelcomeScreenPlacesTheGreetingAndTheTitle) {
@@ -161,9 +161,9 @@ TEST_F(FieldPaintingTest, WelcomeScreenPlacesTheGreetingAndTheTitle) {
   EXPECT_FALSE(AnyPixelIn(QRect(0, 0, 560, 5), kBlue));
 
   // Drawn again, it leaves the field as it was.
-  const QImage once = field_.Image();
+  const QImage once = field_.image();
   DrawWelcomeScreen(field_);
-  EXPECT_EQ(field_.Image(), once);
+  EXPECT_EQ(field_.image(), once);
 }
 
 struct ResultCase {
@@ -215,7 +215,7 @@ TEST_F(FieldPaintingTest, DefeatScreenWritesTheRightTotalBeforeTheAnswer) {
   expected.setBrush(kRed);
   expected.TextOut(5, 0, Win1251("Увы! Маша, Вы проиграли!"));
   expected.TextOut(5, 35, Win1251("Правильный ответ 40, а не 7!"));
-  EXPECT_TRUE(field_.Image() == expected.Image());
+  EXPECT_TRUE(field_.image() == expected.image());
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(GameWindowTest, IsCreatedHiddenWithItsOpeningTextsItsFilesAndItsTimer) {
   EXPECT_EQ(ui_->gameTimer->interval(), 100);
   EXPECT_EQ(ui_->gameTimer->timerType(), Qt::PreciseTimer);
 
-  EXPECT_TRUE(QFile::exists(QString::fromStdString(files_.settings().SettingsPath())));
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(files_.settings().settingsPath())));
   EXPECT_EQ(window_->session().parameters(), GameParameters{});
   EXPECT_EQ(files_.historyPath(), HistoryPath(folder_.path().toStdString()));
   EXPECT_EQ(QFile(QString::fromStdString(files_.historyPath())).size(), 0);

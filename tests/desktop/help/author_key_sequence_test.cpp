@@ -94,12 +94,12 @@ TEST_F(KeySequenceTest, LettersWithoutArmingDoNothing) {
 
 TEST_F(KeySequenceTest, FiveSecondsWithoutProgressForgetEverything) {
   TypeSteps(0, 5);
-  const SequenceTime lastProgress = progress.LastStepTime();
+  const SequenceTime lastProgress = progress.lastStepTime();
   TickAt({}, lastProgress + 4999ms);
   EXPECT_EQ(progress.StepsTyped(), 6);
   TickAt({}, lastProgress + 5s);
   EXPECT_EQ(progress.StepsTyped(), 0);
-  EXPECT_EQ(progress.LastStepTime(), lastProgress);
+  EXPECT_EQ(progress.lastStepTime(), lastProgress);
   // The next step alone no longer counts: the sequence starts again with the arming chord.
   TypeStep(6);
   EXPECT_EQ(progress.StepsTyped(), 0);
@@ -131,7 +131,7 @@ TEST_F(KeySequenceTest, ALaterStepTypedEarlySetsNothing) {
 
 TEST_F(KeySequenceTest, ArmingAgainKeepsTheStepsAndRestartsTheLimit) {
   TypeSteps(0, 4);
-  const SequenceTime chord = progress.LastStepTime() + 4s;
+  const SequenceTime chord = progress.lastStepTime() + 4s;
   TickAt({kShift, AuthorKeySequence[0].key}, chord);
   EXPECT_EQ(progress.StepsTyped(), 5);
   TickAt({}, chord + 4999ms);  // 9 s after step 4
@@ -145,7 +145,7 @@ TEST_F(KeySequenceTest, HoldingATypedStepKeepsTheLimitFresh) {
   const PhysicalKey held = AuthorKeySequence[3].key;
   for (int second = 0; second < 12; ++second) TickWith({held}, 1s);
   const SequenceTime lastHeld = now;
-  EXPECT_EQ(progress.LastStepTime(), lastHeld);
+  EXPECT_EQ(progress.lastStepTime(), lastHeld);
   TickAt({}, lastHeld + 4999ms);  // 12 s after the step was typed
   EXPECT_EQ(progress.StepsTyped(), 4);
   TickAt({}, lastHeld + 5s);

@@ -150,25 +150,26 @@ class WatcherTest : public ::testing::Test {
   SequenceTime now{};
   std::unique_ptr<AuthorKeyWatcher> watcher =
       AuthorKeyWatcher::Create(keys, [this] { return now; });
+  QTimer* sequenceTimer = FindControl<QTimer>(*watcher, "sequenceTimer");
 };
 
 TEST_F(WatcherTest, CompletionOpensTheWindowOnceWithTheTimerOff) {
-  EXPECT_TRUE(watcher->SequenceTimer()->isActive());
-  EXPECT_EQ(watcher->SequenceTimer()->interval(), 10);
+  EXPECT_TRUE(sequenceTimer->isActive());
+  EXPECT_EQ(sequenceTimer->interval(), 10);
 
   int opened = 0;
   bool timerActiveMeanwhile = true;
   int stepsTypedMeanwhile = -1;
   watcher->setWindowOpener([&] {
     ++opened;
-    timerActiveMeanwhile = watcher->SequenceTimer()->isActive();
-    stepsTypedMeanwhile = watcher->Progress().StepsTyped();
+    timerActiveMeanwhile = sequenceTimer->isActive();
+    stepsTypedMeanwhile = watcher->progress().StepsTyped();
   });
   TypeWholeSequence();
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(timerActiveMeanwhile);
   EXPECT_EQ(stepsTypedMeanwhile, 0);
-  EXPECT_TRUE(watcher->Listening());
+  EXPECT_TRUE(watcher->isListening());
 
   // Opening it again takes the whole sequence, arming chord included.
   for (int i = 1; i < kSequenceSteps; ++i) {
@@ -185,8 +186,8 @@ TEST_F(WatcherTest, OpensTheRealWindowAndGoesOnAfterItCloses) {
   EXPECT_TRUE(ClosedByItself([this] {
     TypeWholeSequence({PhysicalKey::kShiftLeft, PhysicalKey::kEscape});
   }));
-  EXPECT_TRUE(watcher->Listening());
-  EXPECT_EQ(watcher->Progress().StepsTyped(), 0);
+  EXPECT_TRUE(watcher->isListening());
+  EXPECT_EQ(watcher->progress().StepsTyped(), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -197,10 +198,11 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   KeyStateTracker tracker;
   SequenceTime now{};
   const auto watcher = AuthorKeyWatcher::Create(tracker, [&now] { return now; });
-  ASSERT_TRUE(watcher->SequenceTimer()->isActive());
+  const QTimer* sequenceTimer = FindControl<QTimer>(*watcher, "sequenceTimer");
+  ASSERT_TRUE(sequenceTimer->isActive());
   watcher->OnSequenceTimer();
-  EXPECT_TRUE(watcher->Resting());
-  EXPECT_FALSE(watcher->SequenceTimer()->isActive());
+  EXPECT_TRUE(watcher->isResting());
+  EXPECT_FALSE(sequenceTimer->isActive());
 
   const auto send = [&](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent event(type, key, modifiers, QString());
@@ -208,11 +210,11 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   };
   // Shift+G arms: the key press wakes the poll, whose next tick sees the chord.
   send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
-  EXPECT_FALSE(watcher->Resting());
-  EXPECT_TRUE(watcher->SequenceTimer()->isActive());
+  EXPECT_FALSE(watcher->isResting());
+  EXPECT_TRUE(sequenceTimer->isActive());
   send(QEvent::KeyPress, Qt::Key_G, Qt::ShiftModifier);
   QApplication::processEvents();  // the tick that follows a wake-up
-  EXPECT_EQ(watcher->Progress().StepsTyped(), 1);
+  EXPECT_EQ(watcher->progress().StepsTyped(), 1);
   send(QEvent::KeyRelease, Qt::Key_G, Qt::ShiftModifier);
   send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
 
@@ -220,21 +222,21 @@ TEST(WatcherRest, RestsOnlyWhileNothingIsTypedAndWakesOnAKeyPress) {
   for (int i = 0; i < 10; ++i) {
     now += std::chrono::milliseconds(400);
     watcher->OnSequenceTimer();
-    ASSERT_FALSE(watcher->Resting()) << "after " << (i + 1) * 400 << " ms";
-    ASSERT_EQ(watcher->Progress().StepsTyped(), 1);
+    ASSERT_FALSE(watcher->isResting()) << "after " << (i + 1) * 400 << " ms";
+    ASSERT_EQ(watcher->progress().StepsTyped(), 1);
   }
   now += std::chrono::milliseconds(1000);
   watcher->OnSequenceTimer();
-  EXPECT_EQ(watcher->Progress().StepsTyped(), 0) << "the 5-second limit";
-  EXPECT_TRUE(watcher->Resting());
+  EXPECT_EQ(watcher->progress().StepsTyped(), 0) << "the 5-second limit";
+  EXPECT_TRUE(watcher->isResting());
 
   // The arming chord held again after the limit starts afresh, as it always did: no step
   // from before survives the rest.
   send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
   send(QEvent::KeyPress, Qt::Key_G, Qt::ShiftModifier);
   QApplication::processEvents();
-  EXPECT_EQ(watcher->Progress().StepsTyped(), 1);
-  EXPECT_FALSE(watcher->Resting());
+  EXPECT_EQ(watcher->progress().StepsTyped(), 1);
+  EXPECT_FALSE(watcher->isResting());
 }
 
 // The sequence typed as key events into one of our windows, letters in the Russian layout:

@@ -94,18 +94,18 @@ class ParametersDialogTest : public ::testing::Test {
     return lines;
   }
   LineList JournalLines() const { return Load(history); }
-  LineList SettingsFileLines() const { return Load(settings.SettingsPath()); }
+  LineList SettingsFileLines() const { return Load(settings.settingsPath()); }
   bool FileHasLine(const std::string& line) const {
     const LineList lines = SettingsFileLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
   // Proves "nothing written" below: a file that is gone stays gone unless something writes it.
   void RemoveBothFiles() {
-    ASSERT_TRUE(QFile::remove(QString::fromStdString(settings.SettingsPath())));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(settings.settingsPath())));
     ASSERT_TRUE(QFile::remove(QString::fromStdString(history)));
   }
   bool BothFilesAbsent() const {
-    return !QFile::exists(QString::fromStdString(settings.SettingsPath())) &&
+    return !QFile::exists(QString::fromStdString(settings.settingsPath())) &&
            !QFile::exists(QString::fromStdString(history));
   }
 
@@ -198,9 +198,9 @@ class TrackBarRangeTest : public ParametersDialogTest,
 TEST_P(TrackBarRangeTest, ShowsTheNearerEndOutsideItsRange) {
   dialog.hide();
   // The game plays what the file holds, as after a start.
-  LineList stored = settings.SettingsLines();
+  LineList stored = settings.settingsLines();
   WriteSetting(stored, "trud=", std::to_string(GetParam().trud));
-  ASSERT_EQ(SaveTextFile(stored, settings.SettingsPath()), FileStatus::kDone);
+  ASSERT_EQ(SaveTextFile(stored, settings.settingsPath()), FileStatus::kDone);
   settings.RebuildSettingsFile();
   parameters.trud = static_cast<std::uint8_t>(GetParam().trud);
   dialog.show();
@@ -264,9 +264,9 @@ TEST_F(ParametersDialogTest, ApplyTwiceWritesTwoJournalLines) {
 // player is told so in a box; the game plays the new values for this visit and the journal
 // records them, while the file keeps the old ones. A save that goes through shows no box.
 TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisit) {
-  const std::string before = ReadBytes(settings.SettingsPath());
+  const std::string before = ReadBytes(settings.settingsPath());
   {
-    const auto holder = SavingFile::Open(settings.SettingsPath()).file;
+    const auto holder = SavingFile::Open(settings.settingsPath()).file;
     ASSERT_TRUE(holder) << "another program holds the settings file";
     Type("6", "4", "900", 5);
     MessageBoxWatch boxes;
@@ -277,7 +277,7 @@ TEST_F(ParametersDialogTest, ASaveThatFailsIsReportedAndTheValuesHoldForThisVisi
                              "программой или недоступен для записи. Они действуют до выхода "
                              "из программы."));
   }
-  EXPECT_EQ(ReadBytes(settings.SettingsPath()), before) << "the file keeps the old values";
+  EXPECT_EQ(ReadBytes(settings.settingsPath()), before) << "the file keeps the old values";
   EXPECT_EQ(parameters, (GameParameters{6, 4, 900, 5})) << "the game plays the new ones";
   EXPECT_EQ(JournalLines(), LineList{ParametersLine({6, 4, 900, 5})});
 
