@@ -44,6 +44,22 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
   widget->setPalette(palette);
 }
 
+// A menu of the menu bar and a command of a menu with its shortcut, each given the object name of
+// the member that holds it.
+QMenu* AddMenu(QMenuBar& bar, const QString& title, const char* name) {
+  QMenu* menu = bar.addMenu(title);
+  menu->setObjectName(QLatin1String(name));
+  return menu;
+}
+
+QAction* AddCommand(QMenu& menu, const QString& text, const QKeySequence& shortcut,
+                    const char* name) {
+  QAction* action = menu.addAction(text);
+  action->setObjectName(QLatin1String(name));
+  action->setShortcut(shortcut);
+  return action;
+}
+
 }  // namespace
 
 GameWindow::GameWindow(GameFiles& files, RandomGenerator& random,
@@ -140,30 +156,19 @@ void GameWindow::CreateMenu() {
   mainMenu_->setObjectName(QStringLiteral("mainMenu"));
   layout()->setMenuBar(mainMenu_);
 
-  gameMenu_ = mainMenu_->addMenu(UiText(u8"Игра"));
-  gameMenu_->setObjectName(QStringLiteral("gameMenu"));
-  newGameAction_ = gameMenu_->addAction(UiText(u8"Новая игра"));
-  newGameAction_->setObjectName(QStringLiteral("newGameAction"));
-  newGameAction_->setShortcut(QKeySequence(Qt::Key_F2));
+  gameMenu_ = AddMenu(*mainMenu_, UiText(u8"Игра"), "gameMenu");
+  newGameAction_ = AddCommand(*gameMenu_, UiText(u8"Новая игра"), Qt::Key_F2, "newGameAction");
   separatorAfterNewGame_ = gameMenu_->addSeparator();
   separatorAfterNewGame_->setObjectName(QStringLiteral("separatorAfterNewGame"));
-  parametersAction_ = gameMenu_->addAction(UiText(u8"Параметры..."));
-  parametersAction_->setObjectName(QStringLiteral("parametersAction"));
-  parametersAction_->setShortcut(QKeySequence(Qt::Key_F5));
-  resultsAction_ = gameMenu_->addAction(UiText(u8"Итоги..."));
-  resultsAction_->setObjectName(QStringLiteral("resultsAction"));
-  resultsAction_->setShortcut(QKeySequence(Qt::Key_F3));
+  parametersAction_ =
+      AddCommand(*gameMenu_, UiText(u8"Параметры..."), Qt::Key_F5, "parametersAction");
+  resultsAction_ = AddCommand(*gameMenu_, UiText(u8"Итоги..."), Qt::Key_F3, "resultsAction");
   separatorBeforeQuit_ = gameMenu_->addSeparator();
   separatorBeforeQuit_->setObjectName(QStringLiteral("separatorBeforeQuit"));
-  quitAction_ = gameMenu_->addAction(UiText(u8"Выход"));
-  quitAction_->setObjectName(QStringLiteral("quitAction"));
-  quitAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+  quitAction_ = AddCommand(*gameMenu_, UiText(u8"Выход"), Qt::ALT | Qt::Key_F4, "quitAction");
 
-  helpMenu_ = mainMenu_->addMenu(UiText(u8"Справка"));
-  helpMenu_->setObjectName(QStringLiteral("helpMenu"));
-  helpAction_ = helpMenu_->addAction(UiText(u8"Вызов справки..."));
-  helpAction_->setObjectName(QStringLiteral("helpAction"));
-  helpAction_->setShortcut(QKeySequence(Qt::Key_F1));
+  helpMenu_ = AddMenu(*mainMenu_, UiText(u8"Справка"), "helpMenu");
+  helpAction_ = AddCommand(*helpMenu_, UiText(u8"Вызов справки..."), Qt::Key_F1, "helpAction");
 
   // The shortcuts belong to the window, so they work while its menus are closed.
   for (QAction* action :
