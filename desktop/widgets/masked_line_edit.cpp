@@ -86,7 +86,7 @@ void MaskedLineEdit::SetEditText(const std::string& text) {
     return;
   }
   MaskedText masked(mask_);
-  masked.SetText(text);
+  masked.setText(text);
   Show(masked, 0);
 }
 
@@ -98,7 +98,7 @@ MaskedText MaskedLineEdit::Current() const {
   // The shown text is the state: whatever Qt did to the cursor or selection, the characters
   // are always the ones Show put there.
   MaskedText masked(mask_);
-  masked.SetText(ToWin1251(text()));
+  masked.setText(ToWin1251(text()));
   return masked;
 }
 
