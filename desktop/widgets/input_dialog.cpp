@@ -144,9 +144,9 @@ void InputDialog(const std::string& dialogCaption, const LineList& prompts,
     // A screen reader names the field by its prompt.
     prompt->setBuddy(field);
     // The initial text comes after the mask so that it is laid into the mask's positions.
-    field->SetPasswordChar(EntryOr(passwordChars, i, '\0'));
-    field->SetEditMask(EntryOr(masks, i, std::string()));
-    field->SetEditText(EntryOr(initialTexts, i, std::string()));
+    field->setPasswordChar(EntryOr(passwordChars, i, '\0'));
+    field->setEditMask(EntryOr(masks, i, std::string()));
+    field->setEditText(EntryOr(initialTexts, i, std::string()));
     field->setGeometry(kMargin, prompt->y() + prompt->height() + kMargin, kMinFieldWidth,
                        field->sizeHint().height());
     if (i > 0) QWidget::setTabOrder(inputFields[i - 1], field);

@@ -57,7 +57,7 @@ std::string PrintableBytes(const QString& text) {
 
 MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void MaskedLineEdit::SetEditMask(const std::string& mask) {
+void MaskedLineEdit::setEditMask(const std::string& mask) {
   mask_ = EditMask(mask);
   if (IsMasked()) {
     // Drops would reach QLineEdit's own insertion and break the one-byte-per-position text.
@@ -71,7 +71,7 @@ void MaskedLineEdit::SetEditMask(const std::string& mask) {
   }
 }
 
-void MaskedLineEdit::SetPasswordChar(char passwordChar) {
+void MaskedLineEdit::setPasswordChar(char passwordChar) {
   if (passwordChar == 0) {
     setEchoMode(QLineEdit::Normal);
     return;
@@ -80,7 +80,7 @@ void MaskedLineEdit::SetPasswordChar(char passwordChar) {
   setEchoMode(QLineEdit::Password);
 }
 
-void MaskedLineEdit::SetEditText(const std::string& text) {
+void MaskedLineEdit::setEditText(const std::string& text) {
   if (!IsMasked()) {
     setText(FromWin1251(text));
     return;
