@@ -82,7 +82,7 @@ InputDialog::InputDialog(const std::string& dialogCaption, const std::vector<Fie
   const QWidget* lastField = fields_.back();
 
   okButton_ = new QPushButton(QStringLiteral("OK"), this);
-  okButton_->setObjectName(QStringLiteral("OkButton"));
+  okButton_->setObjectName(QStringLiteral("okButton"));
   okButton_->setGeometry(clientWidth / 2 - kButtonWidth - 4,
                          lastField->y() + lastField->height() + kMargin, kButtonWidth,
                          kButtonHeight);
@@ -91,7 +91,7 @@ InputDialog::InputDialog(const std::string& dialogCaption, const std::vector<Fie
   QWidget::setTabOrder(lastInTabOrder, okButton_);
 
   cancelButton_ = new QPushButton(UiText(u8"Отмена"), this);
-  cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
   cancelButton_->setGeometry(clientWidth / 2 + 4, okButton_->y(), kButtonWidth, kButtonHeight);
   connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
   QWidget::setTabOrder(okButton_, cancelButton_);
@@ -109,7 +109,7 @@ InputDialog::~InputDialog() {
 
 int InputDialog::AddField(int i, const Field& field) {
   auto* prompt = new QLabel(this);
-  prompt->setObjectName(QStringLiteral("Prompt%1").arg(i));
+  prompt->setObjectName(QStringLiteral("prompt%1").arg(i));
   prompt->setTextFormat(Qt::PlainText);  // a "<" in a prompt is a character, not markup
   prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   prompt->setWordWrap(true);
@@ -119,7 +119,7 @@ int InputDialog::AddField(int i, const Field& field) {
   prompt->setGeometry(QRect(QPoint(kMargin, promptTop), PromptSize(*prompt)));
 
   auto* edit = new MaskedLineEdit(this);
-  edit->setObjectName(QStringLiteral("Field%1").arg(i));
+  edit->setObjectName(QStringLiteral("field%1").arg(i));
   // A screen reader names the field by its prompt.
   prompt->setBuddy(edit);
   // The initial text comes after the mask so that it is laid into the mask's positions.
@@ -135,7 +135,7 @@ int InputDialog::AddField(int i, const Field& field) {
 
 QPushButton* InputDialog::AddExtraButton(int k, const ExtraButton& extra) {
   auto* button = new QPushButton(FromWin1251(extra.caption), this);
-  button->setObjectName(QStringLiteral("Button%1").arg(k));
+  button->setObjectName(QStringLiteral("button%1").arg(k));
   const QWidget* field = fields_[static_cast<std::size_t>(k)];
   button->setGeometry(field->x() + field->width() + kMargin, field->y() - 4, kButtonWidth,
                       kButtonHeight);

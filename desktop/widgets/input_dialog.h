@@ -24,8 +24,8 @@ using ButtonHandler = std::function<void(QPushButton* sender)>;
 // refused at once, so that a timer or handler running meanwhile cannot stack a second one.
 // All texts are Windows-1251.
 //
-// Its controls are named for tests: "Prompt0", "Field0", "Button0", ... and "OkButton",
-// "CancelButton".
+// Its controls are named for tests: "prompt0", "field0", "button0", ... and "okButton",
+// "cancelButton".
 class InputDialog final : public QDialog {
   Q_OBJECT
 

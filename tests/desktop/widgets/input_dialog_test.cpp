@@ -33,22 +33,22 @@ namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
-// The controls of the dialog by their object names: "Prompt0", "Field0", "Button0", ...
+// The controls of the dialog by their object names: "prompt0", "field0", "button0", ...
 std::string Numbered(const char* name, int i) { return name + std::to_string(i); }
 QLabel* Prompt(const InputDialog& dialog, int i) {
-  return FindControl<QLabel>(dialog, Numbered("Prompt", i).c_str());
+  return FindControl<QLabel>(dialog, Numbered("prompt", i).c_str());
 }
 MaskedLineEdit* Field(const InputDialog& dialog, int i) {
-  return FindControl<MaskedLineEdit>(dialog, Numbered("Field", i).c_str());
+  return FindControl<MaskedLineEdit>(dialog, Numbered("field", i).c_str());
 }
 QPushButton* ExtraButton(const InputDialog& dialog, int k) {
-  return FindControl<QPushButton>(dialog, Numbered("Button", k).c_str());
+  return FindControl<QPushButton>(dialog, Numbered("button", k).c_str());
 }
 QPushButton* OkButton(const InputDialog& dialog) {
-  return FindControl<QPushButton>(dialog, "OkButton");
+  return FindControl<QPushButton>(dialog, "okButton");
 }
 QPushButton* CancelButton(const InputDialog& dialog) {
-  return FindControl<QPushButton>(dialog, "CancelButton");
+  return FindControl<QPushButton>(dialog, "cancelButton");
 }
 int FieldCount(const InputDialog& dialog) {
   return static_cast<int>(dialog.findChildren<MaskedLineEdit*>().size());
@@ -56,7 +56,7 @@ int FieldCount(const InputDialog& dialog) {
 // Extra buttons are numbered from 0 without a gap; the first number missing is the count.
 int ExtraButtonCount(const InputDialog& dialog) {
   int count = 0;
-  while (dialog.findChild<QPushButton*>(QString::fromStdString(Numbered("Button", count))) !=
+  while (dialog.findChild<QPushButton*>(QString::fromStdString(Numbered("button", count))) !=
          nullptr)
     ++count;
   return count;
