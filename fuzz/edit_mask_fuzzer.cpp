@@ -67,9 +67,9 @@ void CheckInvariants(const MaskedText& text) {
 
   // What the field shows, laid in again, changes nothing; what it hands back reads back the same.
   MaskedText again = text;
-  again.SetText(shown);
+  again.setText(shown);
   FUZZ_CHECK(again.DisplayText() == shown);
-  again.SetText(readBack);
+  again.setText(readBack);
   FUZZ_CHECK(again.ReadBack() == readBack);
 }
 
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const int from = std::clamp(a, 0, length);
     switch (data.ConsumeIntegralInRange(0, 4)) {
       case 0:
-        text.SetText(Typed(data));
+        text.setText(Typed(data));
         break;
       case 1: {
         const auto edit = text.Replace(a, b, Typed(data));

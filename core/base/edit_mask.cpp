@@ -64,20 +64,20 @@ char CharLower1251(char c) { return static_cast<char>(kCase.lower[Byte(c)]); }
 bool IsLetter1251(char c) { return CharUpper1251(c) != CharLower1251(c); }
 
 EditMask::EditMask(std::string_view mask) {
-  CaseRule caseRule = CaseRule::Keep;
+  CaseRule caseRule = CaseRule::kKeep;
   for (std::size_t i = 0; i < mask.size(); ++i) {
     const char m = mask[i];
     if (m == '<' && i + 1 < mask.size() && mask[i + 1] == '>') {
-      caseRule = CaseRule::Keep;
+      caseRule = CaseRule::kKeep;
       ++i;
       continue;
     }
     if (m == '>') {
-      caseRule = CaseRule::Upper;
+      caseRule = CaseRule::kUpper;
       continue;
     }
     if (m == '<') {
-      caseRule = CaseRule::Lower;
+      caseRule = CaseRule::kLower;
       continue;
     }
     Position position;
@@ -85,19 +85,19 @@ EditMask::EditMask(std::string_view mask) {
     switch (m) {
       case 'c':
       case 'C':
-        position.kind = Kind::AnyChar;
+        position.kind = Kind::kAnyChar;
         break;
       case 'l':
       case 'L':
-        position.kind = Kind::Letter;
+        position.kind = Kind::kLetter;
         break;
       case 'a':
       case 'A':
-        position.kind = Kind::LetterOrDigit;
+        position.kind = Kind::kLetterOrDigit;
         break;
       case '9':
       case '0':
-        position.kind = Kind::Digit;
+        position.kind = Kind::kDigit;
         break;
       case '\\':
         if (i + 1 < mask.size()) ++i;
@@ -108,13 +108,13 @@ EditMask::EditMask(std::string_view mask) {
         break;
     }
     position.required =
-        position.kind != Kind::Literal && (m == 'C' || m == 'L' || m == 'A' || m == '0');
+        position.kind != Kind::kLiteral && (m == 'C' || m == 'L' || m == 'A' || m == '0');
     positions_.push_back(position);
   }
 }
 
 bool EditMask::IsInput(int pos) const {
-  return pos >= 0 && pos < Size() && At(pos).kind != Kind::Literal;
+  return pos >= 0 && pos < Size() && At(pos).kind != Kind::kLiteral;
 }
 
 bool EditMask::Accepts(int pos, char c) const {
@@ -122,15 +122,15 @@ bool EditMask::Accepts(int pos, char c) const {
   const Position& position = At(pos);
   if (c == ' ' || c == kPlaceholder) return !position.required;
   switch (position.kind) {
-    case Kind::AnyChar:
+    case Kind::kAnyChar:
       return true;
-    case Kind::Letter:
+    case Kind::kLetter:
       return IsLetter1251(c);
-    case Kind::LetterOrDigit:
+    case Kind::kLetterOrDigit:
       return IsLetter1251(c) || IsDigit(c);
-    case Kind::Digit:
+    case Kind::kDigit:
       return IsDigit(c);
-    case Kind::Literal:
+    case Kind::kLiteral:
       break;
   }
   return false;
@@ -138,19 +138,19 @@ bool EditMask::Accepts(int pos, char c) const {
 
 char EditMask::Shape(int pos, char c) const {
   switch (At(pos).caseRule) {
-    case CaseRule::Upper:
+    case CaseRule::kUpper:
       return CharUpper1251(c);
-    case CaseRule::Lower:
+    case CaseRule::kLower:
       return CharLower1251(c);
-    case CaseRule::Keep:
+    case CaseRule::kKeep:
       break;
   }
   return c;
 }
 
-MaskedText::MaskedText(EditMask mask) : mask_(std::move(mask)) { SetText({}); }
+MaskedText::MaskedText(EditMask mask) : mask_(std::move(mask)) { setText({}); }
 
-void MaskedText::SetText(std::string_view text) {
+void MaskedText::setText(std::string_view text) {
   cells_.assign(static_cast<std::size_t>(Size()), EditMask::kPlaceholder);
   for (int p = 0; p < Size(); ++p) {
     if (!mask_.IsInput(p)) {

@@ -28,12 +28,12 @@ bool IsLetter1251(char c);
 // Case directives take no position; every other mask character is one position.
 class EditMask {
  public:
-  enum class Kind { Literal, AnyChar, Letter, LetterOrDigit, Digit };
-  enum class CaseRule { Keep, Upper, Lower };
+  enum class Kind { kLiteral, kAnyChar, kLetter, kLetterOrDigit, kDigit };
+  enum class CaseRule { kKeep, kUpper, kLower };
   struct Position {
-    Kind kind = Kind::Literal;
+    Kind kind = Kind::kLiteral;
     bool required = false;
-    CaseRule caseRule = CaseRule::Keep;
+    CaseRule caseRule = CaseRule::kKeep;
     char literal = 0;  // the character shown, for literal positions only
   };
 
@@ -77,8 +77,8 @@ class MaskedText {
 
   // Lays text onto the positions one byte per position: a literal position skips its byte, an
   // input position takes it after its case rule, or stays empty for the placeholder or a byte it
-  // does not accept. Surplus bytes are dropped. SetText(DisplayText()) changes nothing.
-  void SetText(std::string_view text);
+  // does not accept. Surplus bytes are dropped. setText(DisplayText()) changes nothing.
+  void setText(std::string_view text);
 
   // Literals in place and the placeholder at every empty input position.
   std::string DisplayText() const;

@@ -8,14 +8,12 @@
 #include "desktop/widgets/message_box.h"
 #include "desktop/widgets/window_conventions.h"
 
-#include <QDialog>
 #include <QFontMetrics>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
-#include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,32 +23,9 @@ constexpr int kMinFieldWidth = 200;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 
-QDialog* inputForm = nullptr;
-std::vector<MaskedLineEdit*> inputFields;
-InputOutcomeKind inputOutcome = InputOutcomeKind::NotConfirmed;
-
-// The dialog's window: Esc must not back out of it (only "Отмена" and the close box do), so that
-// a stray Esc does not throw away what the player typed.
-class InputWindow final : public QDialog {
- public:
-  InputWindow() : QDialog(nullptr, WindowFlags()) {}
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->matches(QKeySequence::Cancel)) {
-      event->accept();
-      return;
-    }
-    QDialog::keyPressEvent(event);
-  }
-
- private:
-  // A fixed dialog frame: caption and close box, no minimize or maximize box.
-  static Qt::WindowFlags WindowFlags() {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-           Qt::MSWindowsFixedSizeDialogHint;
-  }
-};
+// A fixed dialog frame: caption and close box, no minimize or maximize box.
+constexpr Qt::WindowFlags kFrame = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 template <typename T>
 T EntryOr(const std::vector<T>& list, int index, T empty) {
@@ -70,153 +45,180 @@ QSize PromptSize(const QLabel& prompt) {
   return bounds.size();
 }
 
-// Only a non-empty read-back confirms; a masked field never reads back empty, so the message
-// can only come up when every field is plain and empty.
-void OkClick() {
-  for (const MaskedLineEdit* field : inputFields) {
-    if (!field->ReadBack().empty()) inputOutcome = InputOutcomeKind::Confirmed;
-  }
-  if (inputOutcome != InputOutcomeKind::Confirmed) {
-    ShowMessageBox("", Win1251("Пожалуйста, введите требуемые данные!"));
-    return;
-  }
-  inputForm->accept();
-}
-
-// Returns the state to idle however the call ends.
-class InputFormGuard {
- public:
-  explicit InputFormGuard(QDialog* form) { inputForm = form; }
-  ~InputFormGuard() {
-    inputForm = nullptr;
-    // The fields are gone with their window; the list keeps its size but no stale pointers.
-    std::fill(inputFields.begin(), inputFields.end(), nullptr);
-  }
-  InputFormGuard(const InputFormGuard&) = delete;
-  InputFormGuard& operator=(const InputFormGuard&) = delete;
-};
-
 }  // namespace
 
-QDialog* InputForm() { return inputForm; }
+InputDialog::InputDialog(const std::string& dialogCaption, const std::vector<Field>& fields,
+                         const std::vector<ExtraButton>& buttons)
+    : QDialog(nullptr, kFrame) {
+  // From here until the destructor, every other request is refused.
+  current_ = this;
 
-const std::vector<MaskedLineEdit*>& InputFields() { return inputFields; }
+  // The buttons go under the last field, so there must be one.
+  const std::vector<Field> shown = fields.empty() ? std::vector<Field>(1) : fields;
+  const int fieldCount = static_cast<int>(shown.size());
+  // Extra button k stands beside field k.
+  const int buttonCount = MinOf({fieldCount, static_cast<int>(buttons.size())});
 
-InputOutcomeKind InputOutcome() { return inputOutcome; }
+  setWindowTitle(dialogCaption.empty() ? ApplicationTitleText() : FromWin1251(dialogCaption));
 
-void InputDialog(const std::string& dialogCaption, const LineList& prompts,
-                 const LineList& initialTexts, const LineList& masks,
-                 const std::vector<char>& passwordChars, const LineList& buttonCaptions,
-                 const std::vector<ButtonHandler>& buttonHandlers, LineList& results) {
-  // One dialog at a time: a timer or handler asking meanwhile is refused without a word.
-  if (inputForm != nullptr) return;
-
-  const int fieldCount =
-      MaxOf({0, LastIndex(prompts), LastIndex(initialTexts), LastIndex(masks)}) + 1;
-  const int buttonCount = MinOf({fieldCount, static_cast<int>(buttonHandlers.size())});
-
-  // The window owns every control; the unique_ptr destroys it with them when the call ends.
-  auto window = std::make_unique<InputWindow>();
-  const InputFormGuard guard(window.get());
-  inputFields.assign(static_cast<std::size_t>(fieldCount), nullptr);
-  std::vector<QLabel*> promptLabels(static_cast<std::size_t>(fieldCount), nullptr);
   int width = kMinFieldWidth;
+  fields_.reserve(static_cast<std::size_t>(fieldCount));
+  for (int i = 0; i < fieldCount; ++i)
+    width = MaxOf({width, AddField(i, shown[static_cast<std::size_t>(i)])});
 
-  window->setWindowTitle(dialogCaption.empty() ? ApplicationTitleText()
-                                               : FromWin1251(dialogCaption));
-
-  for (int i = 0; i < fieldCount; ++i) {
-    auto* prompt = new QLabel(window.get());
-    prompt->setObjectName(QStringLiteral("Prompt%1").arg(i));
-    prompt->setTextFormat(Qt::PlainText);  // a "<" in a prompt is a character, not markup
-    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    prompt->setWordWrap(true);
-    prompt->setText(FromWin1251Lines(EntryOr(prompts, i, std::string())));
-    const int promptTop =
-        i == 0 ? kMargin : inputFields[i - 1]->y() + inputFields[i - 1]->height() + kMargin;
-    prompt->setGeometry(QRect(QPoint(kMargin, promptTop), PromptSize(*prompt)));
-    promptLabels[i] = prompt;
-    width = MaxOf({width, prompt->width()});
-
-    auto* field = new MaskedLineEdit(window.get());
-    field->setObjectName(QStringLiteral("Field%1").arg(i));
-    inputFields[i] = field;
-    // A screen reader names the field by its prompt.
-    prompt->setBuddy(field);
-    // The initial text comes after the mask so that it is laid into the mask's positions.
-    field->SetPasswordChar(EntryOr(passwordChars, i, '\0'));
-    field->SetEditMask(EntryOr(masks, i, std::string()));
-    field->SetEditText(EntryOr(initialTexts, i, std::string()));
-    field->setGeometry(kMargin, prompt->y() + prompt->height() + kMargin, kMinFieldWidth,
-                       field->sizeHint().height());
-    if (i > 0) QWidget::setTabOrder(inputFields[i - 1], field);
-  }
-
+  // All fields share one width; each prompt keeps its own.
   const int fieldWidth = width;
-  for (MaskedLineEdit* field : inputFields) field->resize(fieldWidth, field->height());
+  for (MaskedLineEdit* field : fields_) field->resize(fieldWidth, field->height());
 
-  QWidget* lastInTabOrder = inputFields.back();
+  QWidget* lastInTabOrder = fields_.back();
   for (int k = 0; k < buttonCount; ++k) {
-    auto* button =
-        new QPushButton(FromWin1251(EntryOr(buttonCaptions, k, std::string())), window.get());
-    button->setObjectName(QStringLiteral("Button%1").arg(k));
-    const QWidget* field = inputFields[k];
-    button->setGeometry(field->x() + field->width() + kMargin, field->y() - 4, kButtonWidth,
-                        kButtonHeight);
-    const ButtonHandler& handler = buttonHandlers[static_cast<std::size_t>(k)];
-    if (handler)
-      QObject::connect(button, &QPushButton::clicked, button,
-                       [button, handler] { handler(button); });
+    QPushButton* button = AddExtraButton(k, buttons[static_cast<std::size_t>(k)]);
     width = MaxOf({width, button->x() + button->width() - kMargin});
     QWidget::setTabOrder(lastInTabOrder, button);
     lastInTabOrder = button;
   }
 
   const int clientWidth = width + 2 * kMargin;
-  const QWidget* lastField = inputFields.back();
+  const QWidget* lastField = fields_.back();
 
-  auto* okButton = new QPushButton(QStringLiteral("OK"), window.get());
-  okButton->setObjectName(QStringLiteral("OkButton"));
-  okButton->setGeometry(clientWidth / 2 - kButtonWidth - 4,
-                        lastField->y() + lastField->height() + kMargin, kButtonWidth,
-                        kButtonHeight);
-  okButton->setDefault(true);
-  QObject::connect(okButton, &QPushButton::clicked, okButton, [] { OkClick(); });
-  QWidget::setTabOrder(lastInTabOrder, okButton);
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("okButton"));
+  okButton_->setGeometry(clientWidth / 2 - kButtonWidth - 4,
+                         lastField->y() + lastField->height() + kMargin, kButtonWidth,
+                         kButtonHeight);
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &InputDialog::ConfirmIfFilled);
+  QWidget::setTabOrder(lastInTabOrder, okButton_);
 
-  auto* cancelButton = new QPushButton(UiText(u8"Отмена"), window.get());
-  cancelButton->setObjectName(QStringLiteral("CancelButton"));
-  cancelButton->setGeometry(clientWidth / 2 + 4, okButton->y(), kButtonWidth, kButtonHeight);
-  QObject::connect(cancelButton, &QPushButton::clicked, window.get(), &QDialog::reject);
-  QWidget::setTabOrder(okButton, cancelButton);
+  cancelButton_ = new QPushButton(UiText(u8"Отмена"), this);
+  cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+  cancelButton_->setGeometry(clientWidth / 2 + 4, okButton_->y(), kButtonWidth, kButtonHeight);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  QWidget::setTabOrder(okButton_, cancelButton_);
 
-  const QSize clientSize(clientWidth, okButton->y() + okButton->height() + kMargin);
-  window->setFixedSize(clientSize);
-  KeepCentredOnScreen(*window);
-  inputFields.front()->setFocus();
-
-  inputOutcome = InputOutcomeKind::NotConfirmed;
-  window->exec();
-
-  results.clear();
-  if (inputOutcome == InputOutcomeKind::Confirmed) {
-    for (const MaskedLineEdit* field : inputFields)
-      results.push_back(TrimSpaces(field->ReadBack()));
-  }
+  setFixedSize(clientWidth, okButton_->y() + okButton_->height() + kMargin);
+  KeepCentredOnScreen(*this);
+  // Only "Отмена" and the close box back out: a stray Esc must not throw away what was typed.
+  IgnoreEscape(*this);
+  fields_.front()->setFocus();
 }
 
-void InputDialog(const std::string& dialogCaption, const LineList& prompts,
-                 const LineList& initialTexts, const LineList& masks,
-                 const std::vector<char>& passwordChars, LineList& results) {
-  InputDialog(dialogCaption, prompts, initialTexts, masks, passwordChars, {}, {}, results);
+InputDialog::~InputDialog() {
+  if (current_ == this) current_ = nullptr;
+}
+
+int InputDialog::AddField(int i, const Field& field) {
+  auto* prompt = new QLabel(this);
+  prompt->setObjectName(QStringLiteral("prompt%1").arg(i));
+  prompt->setTextFormat(Qt::PlainText);  // a "<" in a prompt is a character, not markup
+  prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  prompt->setWordWrap(true);
+  prompt->setText(FromWin1251Lines(field.prompt));
+  const int promptTop =
+      fields_.empty() ? kMargin : fields_.back()->y() + fields_.back()->height() + kMargin;
+  prompt->setGeometry(QRect(QPoint(kMargin, promptTop), PromptSize(*prompt)));
+
+  auto* edit = new MaskedLineEdit(this);
+  edit->setObjectName(QStringLiteral("field%1").arg(i));
+  // A screen reader names the field by its prompt.
+  prompt->setBuddy(edit);
+  // The initial text comes after the mask so that it is laid into the mask's positions.
+  edit->setPasswordChar(field.passwordChar);
+  edit->setEditMask(field.mask);
+  edit->setEditText(field.initialText);
+  edit->setGeometry(kMargin, prompt->y() + prompt->height() + kMargin, kMinFieldWidth,
+                    edit->sizeHint().height());
+  if (!fields_.empty()) QWidget::setTabOrder(fields_.back(), edit);
+  fields_.push_back(edit);
+  return prompt->width();
+}
+
+QPushButton* InputDialog::AddExtraButton(int k, const ExtraButton& extra) {
+  auto* button = new QPushButton(FromWin1251(extra.caption), this);
+  button->setObjectName(QStringLiteral("button%1").arg(k));
+  const QWidget* field = fields_[static_cast<std::size_t>(k)];
+  button->setGeometry(field->x() + field->width() + kMargin, field->y() - 4, kButtonWidth,
+                      kButtonHeight);
+  if (extra.handler) {
+    connect(button, &QPushButton::clicked, button,
+            [button, handler = extra.handler] { handler(button); });
+  }
+  return button;
+}
+
+// A masked field never reads back empty, so the message can only come up when every field is
+// plain and empty.
+void InputDialog::ConfirmIfFilled() {
+  for (const MaskedLineEdit* field : fields_) {
+    if (!field->ReadBack().empty()) outcome_ = OutcomeKind::kConfirmed;
+  }
+  if (outcome_ != OutcomeKind::kConfirmed) {
+    ShowMessageBox("", Win1251("Пожалуйста, введите требуемые данные!"));
+    return;
+  }
+  accept();
+}
+
+LineList InputDialog::Lines() const {
+  LineList lines;
+  for (const MaskedLineEdit* field : fields_) lines.push_back(TrimSpaces(field->ReadBack()));
+  return lines;
+}
+
+std::optional<LineList> InputDialog::Ask(const std::string& dialogCaption,
+                                         const std::vector<Field>& fields,
+                                         const std::vector<ExtraButton>& buttons) {
+  // One dialog at a time: a timer or handler asking meanwhile is refused without a word.
+  if (current_ != nullptr) return std::nullopt;
+  // The dialog owns every control; dropping it at the end destroys them all.
+  const std::unique_ptr<InputDialog> dialog(new InputDialog(dialogCaption, fields, buttons));
+  dialog->exec();
+  return dialog->Outcome() == OutcomeKind::kConfirmed ? dialog->Lines() : LineList();
+}
+
+void InputDialog::Ask(const std::string& dialogCaption, const LineList& prompts,
+                      const LineList& initialTexts, const LineList& masks,
+                      const std::vector<char>& passwordChars, const LineList& buttonCaptions,
+                      const std::vector<ButtonHandler>& buttonHandlers, LineList& results) {
+  std::optional<LineList> lines =
+      Ask(dialogCaption, FieldsFromLists(prompts, initialTexts, masks, passwordChars),
+          ButtonsFromLists(buttonCaptions, buttonHandlers));
+  if (lines) results = std::move(*lines);
+}
+
+void InputDialog::Ask(const std::string& dialogCaption, const LineList& prompts,
+                      const LineList& initialTexts, const LineList& masks,
+                      const std::vector<char>& passwordChars, LineList& results) {
+  Ask(dialogCaption, prompts, initialTexts, masks, passwordChars, {}, {}, results);
+}
+
+std::vector<InputDialog::Field> InputDialog::FieldsFromLists(
+    const LineList& prompts, const LineList& initialTexts, const LineList& masks,
+    const std::vector<char>& passwordChars) {
+  const int fieldCount =
+      MaxOf({0, LastIndex(prompts), LastIndex(initialTexts), LastIndex(masks)}) + 1;
+  std::vector<Field> fields;
+  for (int i = 0; i < fieldCount; ++i) {
+    fields.push_back({EntryOr(prompts, i, std::string()), EntryOr(initialTexts, i, std::string()),
+                      EntryOr(masks, i, std::string()), EntryOr(passwordChars, i, '\0')});
+  }
+  return fields;
+}
+
+std::vector<InputDialog::ExtraButton> InputDialog::ButtonsFromLists(
+    const LineList& buttonCaptions, const std::vector<ButtonHandler>& buttonHandlers) {
+  std::vector<ExtraButton> buttons;
+  for (int k = 0; k < static_cast<int>(buttonHandlers.size()); ++k)
+    buttons.push_back({EntryOr(buttonCaptions, k, std::string()), buttonHandlers[k]});
+  return buttons;
 }
 
 std::string InputValue(const std::string& dialogCaption, const std::string& prompt,
                        const std::string& initialText, const std::string& fieldMask,
                        char fieldPasswordChar) {
-  LineList results;
-  InputDialog(dialogCaption, {prompt}, {initialText}, {fieldMask}, {fieldPasswordChar}, results);
-  return results.empty() ? std::string() : results.front();
+  const InputDialog::Field field{prompt, initialText, fieldMask, fieldPasswordChar};
+  const std::optional<LineList> lines = InputDialog::Ask(dialogCaption, {field});
+  return lines && !lines->empty() ? lines->front() : std::string();
 }
 
 std::string InputValue(const std::string& dialogCaption, const std::string& prompt,

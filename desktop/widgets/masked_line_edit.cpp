@@ -57,7 +57,7 @@ std::string PrintableBytes(const QString& text) {
 
 MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void MaskedLineEdit::SetEditMask(const std::string& mask) {
+void MaskedLineEdit::setEditMask(const std::string& mask) {
   mask_ = EditMask(mask);
   if (IsMasked()) {
     // Drops would reach QLineEdit's own insertion and break the one-byte-per-position text.
@@ -71,7 +71,7 @@ void MaskedLineEdit::SetEditMask(const std::string& mask) {
   }
 }
 
-void MaskedLineEdit::SetPasswordChar(char passwordChar) {
+void MaskedLineEdit::setPasswordChar(char passwordChar) {
   if (passwordChar == 0) {
     setEchoMode(QLineEdit::Normal);
     return;
@@ -80,13 +80,13 @@ void MaskedLineEdit::SetPasswordChar(char passwordChar) {
   setEchoMode(QLineEdit::Password);
 }
 
-void MaskedLineEdit::SetEditText(const std::string& text) {
+void MaskedLineEdit::setEditText(const std::string& text) {
   if (!IsMasked()) {
     setText(FromWin1251(text));
     return;
   }
   MaskedText masked(mask_);
-  masked.SetText(text);
+  masked.setText(text);
   Show(masked, 0);
 }
 
@@ -98,7 +98,7 @@ MaskedText MaskedLineEdit::Current() const {
   // The shown text is the state: whatever Qt did to the cursor or selection, the characters
   // are always the ones Show put there.
   MaskedText masked(mask_);
-  masked.SetText(ToWin1251(text()));
+  masked.setText(ToWin1251(text()));
   return masked;
 }
 

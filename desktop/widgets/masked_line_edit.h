@@ -24,15 +24,15 @@ class MaskedLineEdit : public QLineEdit {
 
   // Windows-1251 mask; an empty one (or one without positions) makes the field plain. The field
   // is emptied.
-  void SetEditMask(const std::string& mask);
+  void setEditMask(const std::string& mask);
   const EditMask& Mask() const { return mask_; }
   bool IsMasked() const { return !mask_.IsPlain(); }
 
   // The character shown for every typed one; 0 shows the text itself.
-  void SetPasswordChar(char passwordChar);
+  void setPasswordChar(char passwordChar);
 
   // Puts Windows-1251 text into the field; a masked field lays it into its positions.
-  void SetEditText(const std::string& text);
+  void setEditText(const std::string& text);
   // What the field holds: the typed text of a plain field, the full-length read-back of a masked
   // one. A character that Windows-1251 lacks comes back as "?".
   std::string ReadBack() const;

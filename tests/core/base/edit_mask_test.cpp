@@ -63,9 +63,10 @@ TEST(EditMask, NameMaskHasEighteenOptionalPositions) {
   const EditMask mask(kNameMask);
   ASSERT_EQ(mask.Size(), 18);
   for (int p = 0; p < mask.Size(); ++p) {
-    EXPECT_EQ(mask.At(p).kind, EditMask::Kind::AnyChar) << p;
+    EXPECT_EQ(mask.At(p).kind, EditMask::Kind::kAnyChar) << p;
     EXPECT_FALSE(mask.At(p).required) << p;
-    EXPECT_EQ(mask.At(p).caseRule, p == 0 ? EditMask::CaseRule::Upper : EditMask::CaseRule::Lower);
+    EXPECT_EQ(mask.At(p).caseRule,
+              p == 0 ? EditMask::CaseRule::kUpper : EditMask::CaseRule::kLower);
   }
   const MaskedText empty(mask);
   EXPECT_EQ(empty.DisplayText(), Placeholders(18));
@@ -128,27 +129,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MaskedText, SetTextLaysBytesOntoPositions) {
   MaskedText text{EditMask(kNameMask)};
-  text.SetText(Win1251("иВАН"));
+  text.setText(Win1251("иВАН"));
   EXPECT_EQ(text.DisplayText(), Win1251("Иван") + Placeholders(14));
-  text.SetText(Win1251("Это имя длиннее восемнадцати букв"));
+  text.setText(Win1251("Это имя длиннее восемнадцати букв"));
   EXPECT_EQ(text.ReadBack(), Win1251("Это имя длиннее во"));
 
   // Literal positions skip their byte, refused bytes leave a position empty, and the shown
   // text reads back unchanged.
   MaskedText date{EditMask("99.99")};
-  date.SetText("1x/34");
+  date.setText("1x/34");
   EXPECT_EQ(date.DisplayText(), "1_.34");
   const std::string shown = date.DisplayText();
-  date.SetText(shown);
+  date.setText(shown);
   EXPECT_EQ(date.DisplayText(), shown);
 }
 
 TEST(MaskedText, RequiredPositionsMakeItComplete) {
   MaskedText text{EditMask("0C")};
   EXPECT_FALSE(text.IsComplete());
-  text.SetText("1 ");
+  text.setText("1 ");
   EXPECT_FALSE(text.IsComplete());  // a blank does not fill a required position
-  text.SetText("1x");
+  text.setText("1x");
   EXPECT_TRUE(text.IsComplete());
 }
 

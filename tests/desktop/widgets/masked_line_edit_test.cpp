@@ -20,7 +20,7 @@ QString Placeholders(int count) { return QString(count, QLatin1Char('_')); }
 
 class NameField : public ::testing::Test {
  protected:
-  NameField() { field_.SetEditMask(kPlayerNameMask); }
+  NameField() { field_.setEditMask(kPlayerNameMask); }
   MaskedLineEdit field_;
 };
 
@@ -114,14 +114,14 @@ TEST_F(NameField, ContextMenuPasteGoesThroughTheMask) {
 }
 
 TEST_F(NameField, InitialTextIsLaidIntoThePositions) {
-  field_.SetEditText(Win1251("пЕТР"));
+  field_.setEditText(Win1251("пЕТР"));
   EXPECT_EQ(field_.text(), Utf8("Петр") + Placeholders(14));
   EXPECT_EQ(field_.ReadBack(), Win1251("Петр") + std::string(14, ' '));
 }
 
 TEST(PlainField, IsAnOrdinaryLineEdit) {
   MaskedLineEdit field;
-  field.SetEditMask("");
+  field.setEditMask("");
   EXPECT_FALSE(field.IsMasked());
   EXPECT_EQ(field.ReadBack(), "");
   TypeText(&field, "  иВАН日  ");
@@ -131,7 +131,7 @@ TEST(PlainField, IsAnOrdinaryLineEdit) {
 
 TEST(PlainField, PasswordCharacterHidesTheText) {
   MaskedLineEdit field;
-  field.SetPasswordChar('#');
+  field.setPasswordChar('#');
   TypeText(&field, "тайна");
   EXPECT_EQ(field.displayText(), QStringLiteral("#####"));
   EXPECT_EQ(field.ReadBack(), Win1251("тайна"));
