@@ -41,7 +41,7 @@ std::string Typed(FuzzedDataProvider& data) {
 }
 
 void CheckInvariants(const MaskedText& text) {
-  const EditMask& mask = text.Mask();
+  const EditMask& mask = text.mask();
   const std::string shown = text.DisplayText();
   const std::string readBack = text.ReadBack();
   FUZZ_CHECK(static_cast<int>(shown.size()) == mask.Size());
@@ -50,7 +50,7 @@ void CheckInvariants(const MaskedText& text) {
   for (int p = 0; p < mask.Size(); ++p) {
     const char c = shown[static_cast<std::size_t>(p)];
     const char back = readBack[static_cast<std::size_t>(p)];
-    if (!mask.IsInput(p)) {
+    if (!mask.isInput(p)) {
       FUZZ_CHECK(c == mask.At(p).literal && back == c);
       continue;
     }
@@ -63,7 +63,7 @@ void CheckInvariants(const MaskedText& text) {
     }
     if (mask.At(p).required && (c == EditMask::kPlaceholder || c == ' ')) complete = false;
   }
-  FUZZ_CHECK(text.IsComplete() == complete);
+  FUZZ_CHECK(text.isComplete() == complete);
 
   // What the field shows, laid in again, changes nothing; what it hands back reads back the same.
   MaskedText again = text;
@@ -76,7 +76,7 @@ void CheckInvariants(const MaskedText& text) {
 int FilledPositions(const MaskedText& text) {
   int filled = 0;
   for (int p = 0; p < text.Size(); ++p) {
-    filled += text.Mask().IsInput(p) &&
+    filled += text.mask().isInput(p) &&
               text.DisplayText()[static_cast<std::size_t>(p)] != EditMask::kPlaceholder;
   }
   return filled;
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(edit.applied && edit.cursor == from);
         CheckUnchangedOutside(before, text.DisplayText(), from, to);
         for (int p = from; p < to; ++p) {
-          if (text.Mask().IsInput(p)) {
+          if (text.mask().isInput(p)) {
             FUZZ_CHECK(text.DisplayText()[static_cast<std::size_t>(p)] == EditMask::kPlaceholder);
           }
         }
@@ -142,13 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       case 3: {
         const auto edit = text.Backspace(a);
         if (edit.applied) {
-          FUZZ_CHECK(edit.cursor < from && text.Mask().IsInput(edit.cursor));
+          FUZZ_CHECK(edit.cursor < from && text.mask().isInput(edit.cursor));
           CheckRemoval(before, filledBefore, text, edit.cursor);
           CheckUnchangedOutside(before, text.DisplayText(), edit.cursor, length);
-          for (int p = edit.cursor + 1; p < from; ++p) FUZZ_CHECK(!text.Mask().IsInput(p));
+          for (int p = edit.cursor + 1; p < from; ++p) FUZZ_CHECK(!text.mask().isInput(p));
         } else {
           FUZZ_CHECK(edit.cursor == from && text.DisplayText() == before);
-          for (int p = 0; p < from; ++p) FUZZ_CHECK(!text.Mask().IsInput(p));
+          for (int p = 0; p < from; ++p) FUZZ_CHECK(!text.mask().isInput(p));
         }
         break;
       }
@@ -157,11 +157,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         FUZZ_CHECK(edit.cursor == from);
         if (edit.applied) {
           int removed = from;
-          while (!text.Mask().IsInput(removed)) ++removed;
+          while (!text.mask().isInput(removed)) ++removed;
           CheckRemoval(before, filledBefore, text, removed);
         } else {
           FUZZ_CHECK(text.DisplayText() == before);
-          for (int p = from; p < length; ++p) FUZZ_CHECK(!text.Mask().IsInput(p));
+          for (int p = from; p < length; ++p) FUZZ_CHECK(!text.mask().isInput(p));
         }
         // Nothing before the cursor moves.
         CheckUnchangedOutside(before, text.DisplayText(), from, length);

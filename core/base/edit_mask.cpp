@@ -113,12 +113,12 @@ EditMask::EditMask(std::string_view mask) {
   }
 }
 
-bool EditMask::IsInput(int pos) const {
+bool EditMask::isInput(int pos) const {
   return pos >= 0 && pos < Size() && At(pos).kind != Kind::kLiteral;
 }
 
 bool EditMask::Accepts(int pos, char c) const {
-  if (!IsInput(pos) || IsControl(c)) return false;
+  if (!isInput(pos) || IsControl(c)) return false;
   const Position& position = At(pos);
   if (c == ' ' || c == kPlaceholder) return !position.required;
   switch (position.kind) {
@@ -153,7 +153,7 @@ MaskedText::MaskedText(EditMask mask) : mask_(std::move(mask)) { setText({}); }
 void MaskedText::setText(std::string_view text) {
   cells_.assign(static_cast<std::size_t>(Size()), EditMask::kPlaceholder);
   for (int p = 0; p < Size(); ++p) {
-    if (!mask_.IsInput(p)) {
+    if (!mask_.isInput(p)) {
       cells_[p] = mask_.At(p).literal;
       continue;
     }
@@ -168,14 +168,14 @@ std::string MaskedText::DisplayText() const { return cells_; }
 std::string MaskedText::ReadBack() const {
   std::string text = cells_;
   for (int p = 0; p < Size(); ++p) {
-    if (mask_.IsInput(p) && text[p] == EditMask::kPlaceholder) text[p] = ' ';
+    if (mask_.isInput(p) && text[p] == EditMask::kPlaceholder) text[p] = ' ';
   }
   return text;
 }
 
-bool MaskedText::IsComplete() const {
+bool MaskedText::isComplete() const {
   for (int p = 0; p < Size(); ++p) {
-    if (mask_.IsInput(p) && mask_.At(p).required &&
+    if (mask_.isInput(p) && mask_.At(p).required &&
         (cells_[p] == EditMask::kPlaceholder || cells_[p] == ' ')) {
       return false;
     }
@@ -185,7 +185,7 @@ bool MaskedText::IsComplete() const {
 
 std::optional<int> MaskedText::NextInput(int from) const {
   for (int p = std::max(from, 0); p < Size(); ++p) {
-    if (mask_.IsInput(p)) return p;
+    if (mask_.isInput(p)) return p;
   }
   return std::nullopt;
 }
@@ -199,7 +199,7 @@ MaskedText::Edit MaskedText::Replace(int from, int to, std::string_view text) {
   int cursor = from;
   bool taken = false;
   for (const char c : text) {
-    if (cursor < Size() && !mask_.IsInput(cursor) && mask_.At(cursor).literal == c) {
+    if (cursor < Size() && !mask_.isInput(cursor) && mask_.At(cursor).literal == c) {
       ++cursor;
       taken = true;
       continue;
@@ -220,14 +220,14 @@ MaskedText::Edit MaskedText::Clear(int from, int to) {
   from = std::clamp(from, 0, Size());
   to = std::clamp(to, from, Size());
   for (int p = from; p < to; ++p) {
-    if (mask_.IsInput(p)) cells_[p] = EditMask::kPlaceholder;
+    if (mask_.isInput(p)) cells_[p] = EditMask::kPlaceholder;
   }
   return {true, from};
 }
 
 void MaskedText::RemoveAt(int pos) {
   int end = pos;
-  while (mask_.IsInput(end + 1) && mask_.At(end + 1).kind == mask_.At(pos).kind) ++end;
+  while (mask_.isInput(end + 1) && mask_.At(end + 1).kind == mask_.At(pos).kind) ++end;
   for (int p = pos; p < end; ++p) {
     const char moved = cells_[p + 1];
     cells_[p] = moved != EditMask::kPlaceholder && mask_.Accepts(p, moved) ? mask_.Shape(p, moved)
@@ -239,7 +239,7 @@ void MaskedText::RemoveAt(int pos) {
 MaskedText::Edit MaskedText::Backspace(int cursor) {
   cursor = std::clamp(cursor, 0, Size());
   for (int p = cursor - 1; p >= 0; --p) {
-    if (mask_.IsInput(p)) {
+    if (mask_.isInput(p)) {
       RemoveAt(p);
       return {true, p};
     }

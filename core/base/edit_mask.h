@@ -44,10 +44,10 @@ class EditMask {
   explicit EditMask(std::string_view mask);
 
   // A mask without any position leaves the field plain.
-  bool IsPlain() const { return positions_.empty(); }
+  bool isPlain() const { return positions_.empty(); }
   int Size() const { return static_cast<int>(positions_.size()); }
   const Position& At(int pos) const { return positions_.at(static_cast<std::size_t>(pos)); }
-  bool IsInput(int pos) const;
+  bool isInput(int pos) const;
 
   // Whether c may be typed at input position pos. A blank or the placeholder leaves a position
   // empty, so only optional positions take them.
@@ -72,7 +72,7 @@ class MaskedText {
 
   explicit MaskedText(EditMask mask);
 
-  const EditMask& Mask() const { return mask_; }
+  const EditMask& mask() const { return mask_; }
   int Size() const { return mask_.Size(); }
 
   // Lays text onto the positions one byte per position: a literal position skips its byte, an
@@ -86,7 +86,7 @@ class MaskedText {
   // empty input position (a typed underscore cannot be told from the placeholder, so it too).
   std::string ReadBack() const;
   // Every required position holds something other than a blank.
-  bool IsComplete() const;
+  bool isComplete() const;
 
   // Replaces the selection [from, to) with text typed or pasted at from: each byte goes to the
   // next input position (a byte equal to the literal under the cursor steps over it); bytes a

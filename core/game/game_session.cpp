@@ -33,7 +33,7 @@ GameSession::GameSession(GameView& view, GameServices services)
     : view_(view), services_(std::move(services)) {}
 
 void GameSession::Tick() {
-  if (!view_.IsShowing()) return;
+  if (!view_.isShowing()) return;
   // Each block sees the state as the blocks before it left it: the tick that ends the replay
   // also draws the result.
   if (state_ == GameState::kWelcome) WelcomeTick();

@@ -26,7 +26,7 @@ class GameView {
  public:
   virtual ~GameView() = default;
 
-  virtual bool IsShowing() const = 0;
+  virtual bool isShowing() const = 0;
   virtual void setTimerEnabled(bool enabled) = 0;
   // Leaves a running timer alone when the interval is already the one asked for.
   virtual void setTimerInterval(int milliseconds) = 0;

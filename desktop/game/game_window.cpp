@@ -260,7 +260,7 @@ void GameWindow::ShowInputPanel(bool show) {
   }
 }
 
-bool GameWindow::IsShowing() const { return isVisible(); }
+bool GameWindow::isShowing() const { return isVisible(); }
 
 void GameWindow::setTimerEnabled(bool enabled) {
   if (enabled) {

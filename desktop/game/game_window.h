@@ -69,7 +69,7 @@ class GameWindow : public QDialog, private GameView {
   void LayoutGameWindow();
 
   // GameView
-  bool IsShowing() const override;
+  bool isShowing() const override;
   void setTimerEnabled(bool enabled) override;
   void setTimerInterval(int milliseconds) override;
   void ClearField() override;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 bool AuthorKeyProgress::Held(const KeyStateQuery& keys, const SequenceStep& step) {
-  return keys.IsKeyHeld(step.key) ||
-         (step.alternative != PhysicalKey::kNone && keys.IsKeyHeld(step.alternative));
+  return keys.isKeyHeld(step.key) ||
+         (step.alternative != PhysicalKey::kNone && keys.isKeyHeld(step.alternative));
 }
 
 bool AuthorKeyProgress::AllTrue(int lower, int upper) const {
@@ -24,7 +24,7 @@ int AuthorKeyProgress::StepsTyped() const {
 
 bool AuthorKeyProgress::Tick(const KeyStateQuery& keys, SequenceTime now) {
   // Arming may come at any moment: it keeps what is typed and restarts the time limit.
-  if (keys.IsShiftHeld() && Held(keys, AuthorKeySequence[0])) {
+  if (keys.isShiftHeld() && Held(keys, AuthorKeySequence[0])) {
     steps_[0] = true;
     lastStepTime_ = now;
   }

@@ -127,7 +127,7 @@ void AuthorWindow::FitOuterWidth() {
 }
 
 void AuthorWindow::OnCloseTimer() {
-  if (keys_.IsShiftHeld() && keys_.IsKeyHeld(PhysicalKey::kEscape)) Dismiss();
+  if (keys_.isShiftHeld() && keys_.isKeyHeld(PhysicalKey::kEscape)) Dismiss();
 }
 
 void AuthorWindow::Dismiss() { close(); }

@@ -59,7 +59,7 @@ MaskedLineEdit::MaskedLineEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void MaskedLineEdit::setEditMask(const std::string& mask) {
   mask_ = EditMask(mask);
-  if (IsMasked()) {
+  if (isMasked()) {
     // Drops would reach QLineEdit's own insertion and break the one-byte-per-position text.
     setAcceptDrops(false);
     setMaxLength(mask_.Size());
@@ -81,7 +81,7 @@ void MaskedLineEdit::setPasswordChar(char passwordChar) {
 }
 
 void MaskedLineEdit::setEditText(const std::string& text) {
-  if (!IsMasked()) {
+  if (!isMasked()) {
     setText(FromWin1251(text));
     return;
   }
@@ -91,7 +91,7 @@ void MaskedLineEdit::setEditText(const std::string& text) {
 }
 
 std::string MaskedLineEdit::ReadBack() const {
-  return IsMasked() ? Current().ReadBack() : ToWin1251(text());
+  return isMasked() ? Current().ReadBack() : ToWin1251(text());
 }
 
 MaskedText MaskedLineEdit::Current() const {
@@ -156,7 +156,7 @@ void MaskedLineEdit::CutSelection() {
 }
 
 void MaskedLineEdit::keyPressEvent(QKeyEvent* event) {
-  if (IsMasked() && !isReadOnly() && EditKey(event)) {
+  if (isMasked() && !isReadOnly() && EditKey(event)) {
     event->accept();
     return;
   }
@@ -194,14 +194,14 @@ bool MaskedLineEdit::EditKey(QKeyEvent* event) {
 }
 
 void MaskedLineEdit::inputMethodEvent(QInputMethodEvent* event) {
-  if (!IsMasked() || isReadOnly()) return QLineEdit::inputMethodEvent(event);
+  if (!isMasked() || isReadOnly()) return QLineEdit::inputMethodEvent(event);
   // Only committed text counts; a composition in progress has no place in a masked field.
   if (!event->commitString().isEmpty()) Put(event->commitString());
   event->accept();
 }
 
 void MaskedLineEdit::contextMenuEvent(QContextMenuEvent* event) {
-  if (!IsMasked()) return QLineEdit::contextMenuEvent(event);
+  if (!isMasked()) return QLineEdit::contextMenuEvent(event);
   // Qt's own menu would edit the text behind the mask's back; this one goes through it.
   QMenu menu(this);
   const bool editable = !isReadOnly();

@@ -25,8 +25,8 @@ class MaskedLineEdit : public QLineEdit {
   // Windows-1251 mask; an empty one (or one without positions) makes the field plain. The field
   // is emptied.
   void setEditMask(const std::string& mask);
-  const EditMask& Mask() const { return mask_; }
-  bool IsMasked() const { return !mask_.IsPlain(); }
+  const EditMask& editMask() const { return mask_; }
+  bool isMasked() const { return !mask_.isPlain(); }
 
   // The character shown for every typed one; 0 shows the text itself.
   void setPasswordChar(char passwordChar);

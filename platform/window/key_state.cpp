@@ -172,7 +172,7 @@ KeyStateTracker::~KeyStateTracker() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-bool KeyStateTracker::IsKeyHeld(PhysicalKey key) const {
+bool KeyStateTracker::isKeyHeld(PhysicalKey key) const {
   if (key == PhysicalKey::kNone || key >= PhysicalKey::kCount) return false;
   if (held_[static_cast<std::size_t>(key)]) return true;
 #ifdef Q_OS_WIN

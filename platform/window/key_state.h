@@ -53,10 +53,10 @@ KeyIdentity IdentifyQtKey(int qtKey, Qt::KeyboardModifiers modifiers);
 class KeyStateQuery {
  public:
   virtual ~KeyStateQuery() = default;
-  virtual bool IsKeyHeld(PhysicalKey key) const = 0;
+  virtual bool isKeyHeld(PhysicalKey key) const = 0;
 
-  bool IsShiftHeld() const {
-    return IsKeyHeld(PhysicalKey::kShiftLeft) || IsKeyHeld(PhysicalKey::kShiftRight);
+  bool isShiftHeld() const {
+    return isKeyHeld(PhysicalKey::kShiftLeft) || isKeyHeld(PhysicalKey::kShiftRight);
   }
 };
 
@@ -70,7 +70,7 @@ class KeyStateTracker final : public QObject, public KeyStateQuery {
   KeyStateTracker(const KeyStateTracker&) = delete;
   KeyStateTracker& operator=(const KeyStateTracker&) = delete;
 
-  bool IsKeyHeld(PhysicalKey key) const override;
+  bool isKeyHeld(PhysicalKey key) const override;
   void ReleaseAll();
 
  protected:

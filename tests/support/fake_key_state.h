@@ -8,7 +8,7 @@
 
 class FakeKeyState final : public KeyStateQuery {
  public:
-  bool IsKeyHeld(PhysicalKey key) const override { return held_.count(key) != 0; }
+  bool isKeyHeld(PhysicalKey key) const override { return held_.count(key) != 0; }
   void Hold(std::initializer_list<PhysicalKey> keys) { held_ = keys; }
   void Add(PhysicalKey key) { held_.insert(key); }
   void ReleaseAll() { held_.clear(); }

@@ -71,14 +71,14 @@ TEST(EditMask, NameMaskHasEighteenOptionalPositions) {
   const MaskedText empty(mask);
   EXPECT_EQ(empty.DisplayText(), Placeholders(18));
   EXPECT_EQ(empty.ReadBack(), Blanks(18));
-  EXPECT_TRUE(empty.IsComplete());
+  EXPECT_TRUE(empty.isComplete());
 }
 
 TEST(EditMask, MasksWithoutPositionsArePlain) {
-  EXPECT_TRUE(EditMask("").IsPlain());
-  EXPECT_TRUE(EditMask("<>").IsPlain());
-  EXPECT_TRUE(EditMask("><").IsPlain());
-  EXPECT_FALSE(EditMask("-").IsPlain());
+  EXPECT_TRUE(EditMask("").isPlain());
+  EXPECT_TRUE(EditMask("<>").isPlain());
+  EXPECT_TRUE(EditMask("><").isPlain());
+  EXPECT_FALSE(EditMask("-").isPlain());
 }
 
 struct TypingCase {
@@ -146,11 +146,11 @@ TEST(MaskedText, SetTextLaysBytesOntoPositions) {
 
 TEST(MaskedText, RequiredPositionsMakeItComplete) {
   MaskedText text{EditMask("0C")};
-  EXPECT_FALSE(text.IsComplete());
+  EXPECT_FALSE(text.isComplete());
   text.setText("1 ");
-  EXPECT_FALSE(text.IsComplete());  // a blank does not fill a required position
+  EXPECT_FALSE(text.isComplete());  // a blank does not fill a required position
   text.setText("1x");
-  EXPECT_TRUE(text.IsComplete());
+  EXPECT_TRUE(text.isComplete());
 }
 
 // Editing an existing "Иванов" in the name field.

@@ -25,7 +25,7 @@ class RecordingView : public GameView {
   std::vector<std::string> events;
   std::vector<std::string> cubes;  // "column,row:text" of every cube drawn
 
-  bool IsShowing() const override { return showing; }
+  bool isShowing() const override { return showing; }
   void setTimerEnabled(bool enabled) override {
     timerEnabled = enabled;
     events.push_back(enabled ? "timer on" : "timer off");

@@ -188,7 +188,7 @@ TEST(InputDialog, AllListsEmptyGiveOneFieldAndRefuseAnEmptyOk) {
   RunDialog([&] { InputDialog::Ask("", {}, {}, {}, {}, results); },
             [](InputDialog& dialog) {
               ASSERT_EQ(FieldCount(dialog), 1);
-              EXPECT_FALSE(Field(dialog, 0)->IsMasked());
+              EXPECT_FALSE(Field(dialog, 0)->isMasked());
               // The empty prompt is one text line high.
               EXPECT_EQ(Prompt(dialog, 0)->text(), QString());
               EXPECT_EQ(Prompt(dialog, 0)->height(), Prompt(dialog, 0)->fontMetrics().height());
@@ -226,9 +226,9 @@ TEST(InputDialog, ThreePromptsAndOneMaskGiveOneMaskedField) {
       },
       [](InputDialog& dialog) {
         ASSERT_EQ(FieldCount(dialog), 3);
-        EXPECT_TRUE(Field(dialog, 0)->IsMasked());
-        EXPECT_FALSE(Field(dialog, 1)->IsMasked());
-        EXPECT_FALSE(Field(dialog, 2)->IsMasked());
+        EXPECT_TRUE(Field(dialog, 0)->isMasked());
+        EXPECT_FALSE(Field(dialog, 1)->isMasked());
+        EXPECT_FALSE(Field(dialog, 2)->isMasked());
         EXPECT_EQ(Field(dialog, 0)->text(), QString(18, QLatin1Char('_')));
         QTest::mouseClick(CancelButton(dialog), Qt::LeftButton);
       });

@@ -25,7 +25,7 @@ class NameField : public ::testing::Test {
 };
 
 TEST_F(NameField, ShowsPlaceholdersAndReadsBackEighteenBlanks) {
-  EXPECT_TRUE(field_.IsMasked());
+  EXPECT_TRUE(field_.isMasked());
   EXPECT_EQ(field_.text(), Placeholders(18));
   EXPECT_EQ(field_.ReadBack(), std::string(18, ' '));
 }
@@ -122,7 +122,7 @@ TEST_F(NameField, InitialTextIsLaidIntoThePositions) {
 TEST(PlainField, IsAnOrdinaryLineEdit) {
   MaskedLineEdit field;
   field.setEditMask("");
-  EXPECT_FALSE(field.IsMasked());
+  EXPECT_FALSE(field.isMasked());
   EXPECT_EQ(field.ReadBack(), "");
   TypeText(&field, "  иВАН日  ");
   EXPECT_EQ(field.text(), Utf8("  иВАН日  "));

@@ -112,77 +112,77 @@ class KeyStateTrackerTest : public ::testing::Test {
 };
 
 TEST_F(KeyStateTrackerTest, PressAndReleaseOfOneKeyInEitherLayout) {
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kG));
   Press(Qt::Key_G);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kH));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kH));
   // Released after the layout was switched: the same key, now reported as "П".
   Release(0x041F);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kG));
 
   Press(0x043F);  // "п", Russian layout
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kG));
   Release(Qt::Key_G);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kG));
 }
 
 TEST_F(KeyStateTrackerTest, KeysAreHeldIndependently) {
   Press(Qt::Key_Shift);
   Press(Qt::Key_G, Qt::ShiftModifier);
-  EXPECT_TRUE(tracker.IsShiftHeld());
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_TRUE(tracker.isShiftHeld());
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kG));
   Release(Qt::Key_Shift);
-  EXPECT_FALSE(tracker.IsShiftHeld());
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kG));
+  EXPECT_FALSE(tracker.isShiftHeld());
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kG));
 }
 
 TEST_F(KeyStateTrackerTest, AKeyTakenByAShortcutIsHeldAllTheSame) {
   // A shortcut consumes the press after ShortcutOverride; only the release follows.
   Send(QEvent::ShortcutOverride, Qt::Key_5);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kDigit5));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kDigit5));
   Release(Qt::Key_5);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit5));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kDigit5));
 }
 
 TEST_F(KeyStateTrackerTest, AutoRepeatDoesNotLetGo) {
   Press(Qt::Key_K);
   Send(QEvent::KeyRelease, Qt::Key_K, Qt::NoModifier, /*autoRepeat=*/true);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kK));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kK));
   Send(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, /*autoRepeat=*/true);
   Release(Qt::Key_K);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kK));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kK));
 }
 
 TEST_F(KeyStateTrackerTest, KeypadDigitCountsOnlyWithNumLock) {
   Press(Qt::Key_End, Qt::KeypadModifier);  // Num Lock off
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit1));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kKeypad1));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kDigit1));
   Release(Qt::Key_End, Qt::KeypadModifier);
 
   Press(Qt::Key_1, Qt::KeypadModifier);  // Num Lock on
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kDigit1));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kKeypad1));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kDigit1));
   // Num Lock switched off while the key was down: its release still lets go of it.
   Release(Qt::Key_End, Qt::KeypadModifier);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kKeypad1));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kKeypad1));
 }
 
 TEST_F(KeyStateTrackerTest, LeavingTheApplicationLetsGoOfEveryKey) {
   Press(Qt::Key_Shift);
   Press(Qt::Key_Escape, Qt::ShiftModifier);
-  ASSERT_TRUE(tracker.IsKeyHeld(PhysicalKey::kEscape));
+  ASSERT_TRUE(tracker.isKeyHeld(PhysicalKey::kEscape));
 
   QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
   QApplication::sendEvent(qApp, &inactive);
-  EXPECT_FALSE(tracker.IsShiftHeld());
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kEscape));
+  EXPECT_FALSE(tracker.isShiftHeld());
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kEscape));
 
   // Coming back holds nothing until a key is pressed again.
   QApplicationStateChangeEvent active(Qt::ApplicationActive);
   QApplication::sendEvent(qApp, &active);
-  EXPECT_FALSE(tracker.IsKeyHeld(PhysicalKey::kEscape));
+  EXPECT_FALSE(tracker.isKeyHeld(PhysicalKey::kEscape));
   Press(Qt::Key_Escape);
-  EXPECT_TRUE(tracker.IsKeyHeld(PhysicalKey::kEscape));
+  EXPECT_TRUE(tracker.isKeyHeld(PhysicalKey::kEscape));
 }
 
 }  // namespace
