@@ -240,13 +240,13 @@ QChart* MakeGamesChart(const PlayerSummary& player,
       (point.IsVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
       if (point.parametersChanged) changePoints.append({point.game, markAt});
     }
-    layer->SetPoints(right, LinePoints(rightPoints));
-    layer->SetPoints(answer, LinePoints(answerPoints));
+    layer->setPoints(right, LinePoints(rightPoints));
+    layer->setPoints(answer, LinePoints(answerPoints));
     victories.Resize(MarkerSize(shown->size(), 8));
     defeats.Resize(MarkerSize(shown->size(), 9));
-    layer->SetPoints(victories.series, victoryPoints);
-    layer->SetPoints(defeats.series, defeatPoints);
-    layer->SetPoints(changes.series, changePoints);
+    layer->setPoints(victories.series, victoryPoints);
+    layer->setPoints(defeats.series, defeatPoints);
+    layer->setPoints(changes.series, changePoints);
     gamesAxis->setTitleText(run > 1 ? UiText(u8"Игры (по %1 в точке)").arg(run) : UiText(u8"Игры"));
   };
   FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::gamesPlotWidth);
@@ -302,9 +302,9 @@ QChart* MakeVisitsChart(const PlayerSummary& player,
     *shown = std::move(points);
     QList<QPointF> at;
     for (const VisitPoint& point : *shown) at.append({point.visit, point.share});
-    layer->SetPoints(line, at);
+    layer->setPoints(line, at);
     dots.Resize(MarkerSize(shown->size(), 7));
-    layer->SetPoints(dots.series, at);
+    layer->setPoints(dots.series, at);
   };
   FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::visitsPlotWidth);
   // A dot tells its visit's date and victories.
