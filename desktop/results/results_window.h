@@ -46,7 +46,8 @@ class ResultsWindow final : public QDialog {
   // chartLayout: what the last window's charts took for their plots, shared by the windows
   // opened one after another (ResultsWindowOpener); a memory of its own without it.
   ResultsWindow(const std::string& journalPath, const std::string& playerName,
-                QWidget* parent = nullptr, std::shared_ptr<ChartLayoutMemory> chartLayout = nullptr);
+                QWidget* parent = nullptr,
+                std::shared_ptr<ChartLayoutMemory> chartLayout = nullptr);
   ~ResultsWindow() override;
 
   // Writes the table in the order on screen (kTable, CSV) or the charted player's charts as one
@@ -55,14 +56,6 @@ class ResultsWindow final : public QDialog {
   bool SaveAs(const QString& path, FileKind kind);
   // The charts as they stand, one under the other, at the screen's resolution.
   QImage ChartsPicture() const;
-
-  QLabel* Notice = nullptr;  // why the journal was not read, or how many lines were not recognised
-  QTableView* Table = nullptr;
-  QLabel* ChartCaption = nullptr;  // whose games the charts show
-  QChartView* GamesChart = nullptr;
-  QChartView* VisitsChart = nullptr;
-  QPushButton* SaveButton = nullptr;
-  QPushButton* CloseButton = nullptr;
 
   // The player whose games the charts show; null when there is none.
   const PlayerSummary* chartedPlayer() const { return charted_; }
@@ -76,6 +69,15 @@ class ResultsWindow final : public QDialog {
   bool MayReplace(const QString& path);
   void FitScreen();
   QByteArray TableCsv() const;
+
+  // The controls, each with the object name of its member without the underscore ("table").
+  QLabel* notice_ = nullptr;  // why the journal was not read, or how many lines were not recognised
+  QTableView* table_ = nullptr;
+  QLabel* chartCaption_ = nullptr;  // whose games the charts show
+  QChartView* gamesChart_ = nullptr;
+  QChartView* visitsChart_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 
   JournalSummary summary_;
   ResultsTableModel* model_ = nullptr;

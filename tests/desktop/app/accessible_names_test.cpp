@@ -16,6 +16,7 @@
 #include "desktop/widgets/input_dialog.h"
 #include "desktop/widgets/message_box.h"
 
+#include "tests/support/controls.h"
 #include "tests/support/fake_key_state.h"
 
 #include <QAccessible>
@@ -194,7 +195,8 @@ TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
   GameWindow game(files_, random_, [] { return Win1251("Петя"); });
   ResultsWindow results(files_.historyPath(), "");
   for (QWidget* picture : std::initializer_list<QWidget*>{
-           game.fieldCanvas, results.GamesChart, results.VisitsChart}) {
+           game.fieldCanvas, FindControl<QChartView>(results, "gamesChart"),
+           FindControl<QChartView>(results, "visitsChart")}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(IsRussian(iface->text(QAccessible::Name))) << picture->metaObject()->className();
