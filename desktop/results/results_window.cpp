@@ -115,19 +115,40 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
       layout_(chartLayout != nullptr ? std::move(chartLayout)
                                      : std::make_shared<ChartLayoutMemory>()) {
   setWindowTitle(UiText(u8"Итоги"));
+  const FileStatus reading = ReadJournal(journalPath);
+  CreateNotice(reading, journalPath);
+  CreateTable();
+  CreateCharts();
+  CreateButtons();
+  LayOut();
+  FollowChosenRow();
+  // The views take their sizes before they get their charts: a chart is laid out as soon as its
+  // view has it, and in a view of the default 100 x 30 that layout cut every label letter by
+  // letter to fit, then was done again at the real size: a sixth of the window's opening.
+  FitScreen();
+  layout()->activate();
+  ChooseFirstPlayer(playerName);
+  // The arrow keys move between players from the start.
+  table_->setFocus();
+  // Again with the charts in: they may ask for more room than the empty views did.
+  FitScreen();
+}
+
+FileStatus ResultsWindow::ReadJournal(const std::string& journalPath) {
   // One attempt, no pause: the game's window and timer stand still while this reads, and a
   // pause would draw from the game's random generator.
-  const FileStatus reading =
-      SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
+  return SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
+}
 
-  auto* layout = new QVBoxLayout(this);
+void ResultsWindow::CreateNotice(FileStatus reading, const std::string& journalPath) {
   notice_ = PlainLabel(this);
   notice_->setObjectName(QStringLiteral("notice"));
   notice_->setWordWrap(true);
   notice_->setText(NoticeText(reading, summary_, QString::fromStdString(journalPath)));
   notice_->setVisible(!notice_->text().isEmpty());
-  layout->addWidget(notice_);
+}
 
+void ResultsWindow::CreateTable() {
   model_ = new ResultsTableModel(summary_, this);
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
@@ -151,11 +172,11 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   // goes to the charts.
   table_->setMinimumHeight(80);
   table_->setAccessibleName(UiText(u8"Игроки"));
-  layout->addWidget(table_, 3);
+}
 
+void ResultsWindow::CreateCharts() {
   chartCaption_ = PlainLabel(this);
   chartCaption_->setObjectName(QStringLiteral("chartCaption"));
-  layout->addWidget(chartCaption_);
   gamesChart_ = ChartView(this, 170);
   gamesChart_->setObjectName(QStringLiteral("gamesChart"));
   // Pictures only: a screen reader says what they show; the table holds the figures.
@@ -163,50 +184,55 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
   gamesChart_->setAccessibleDescription(
       UiText(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
              u8"изменения параметров."));
-  layout->addWidget(gamesChart_, 6);
   visitsChart_ = ChartView(this, 125);
   visitsChart_->setObjectName(QStringLiteral("visitsChart"));
   visitsChart_->setAccessibleName(UiText(u8"График посещений"));
   visitsChart_->setAccessibleDescription(UiText(u8"Доля побед в процентах за каждое посещение."));
-  layout->addWidget(visitsChart_, 3);
+}
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
+void ResultsWindow::CreateButtons() {
   saveButton_ = new QPushButton(UiText(u8"Сохранить..."), this);
   saveButton_->setObjectName(QStringLiteral("saveButton"));
   saveButton_->setAutoDefault(false);
   connect(saveButton_, &QPushButton::clicked, this, &ResultsWindow::AskAndSave);
-  buttons->addWidget(saveButton_);
   closeButton_ = new QPushButton(UiText(u8"Закрыть"), this);
   closeButton_->setObjectName(QStringLiteral("closeButton"));
   closeButton_->setDefault(true);
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ResultsWindow::LayOut() {
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(notice_);
+  column->addWidget(table_, 3);
+  column->addWidget(chartCaption_);
+  column->addWidget(gamesChart_, 6);
+  column->addWidget(visitsChart_, 3);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(saveButton_);
   buttons->addWidget(closeButton_);
-  layout->addLayout(buttons);
+  column->addLayout(buttons);
   setTabOrder(table_, saveButton_);
   setTabOrder(saveButton_, closeButton_);
+}
 
+void ResultsWindow::FollowChosenRow() {
   connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             ShowPlayer(current.isValid() ? sorted_->mapToSource(current).row() : -1);
           });
-  // The views take their sizes before they get their charts: a chart is laid out as soon as its
-  // view has it, and in a view of the default 100 x 30 that layout cut every label letter by
-  // letter to fit, then was done again at the real size: a sixth of the window's opening.
-  FitScreen();
-  layout->activate();
+}
+
+void ResultsWindow::ChooseFirstPlayer(const std::string& playerName) {
   const PlayerSummary* chosen = summary_.Find(playerName);
   if (chosen == nullptr && !summary_.players.empty()) chosen = &summary_.players.front();
-  if (chosen != nullptr) {
-    const auto row = static_cast<int>(chosen - summary_.players.data());
-    table_->selectRow(sorted_->mapFromSource(model_->index(row, 0)).row());
-  } else {
+  if (chosen == nullptr) {
     ShowPlayer(-1);
+    return;
   }
-  // The arrow keys move between players from the start.
-  table_->setFocus();
-  // Again with the charts in: they may ask for more room than the empty views did.
-  FitScreen();
+  const auto row = static_cast<int>(chosen - summary_.players.data());
+  table_->selectRow(sorted_->mapFromSource(model_->index(row, 0)).row());
 }
 
 ResultsWindow::~ResultsWindow() {

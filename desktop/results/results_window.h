@@ -61,6 +61,26 @@ class ResultsWindow final : public QDialog {
   const PlayerSummary* chartedPlayer() const { return charted_; }
 
  private:
+  // The constructor's steps, in this order.
+  // Summarises the journal into summary_, with a single attempt.
+  FileStatus ReadJournal(const std::string& journalPath);
+  // The line above the table that says why the journal was not read, or how much of it was not
+  // understood; hidden when there is nothing to say.
+  void CreateNotice(FileStatus reading, const std::string& journalPath);
+  // The players' table over its model, sortable, in the journal's order to begin with.
+  void CreateTable();
+  // The caption and the two charts' views, empty until a player is shown.
+  void CreateCharts();
+  // "Сохранить..." and "Закрыть", the default.
+  void CreateButtons();
+  // The controls one under the other, the buttons at the right of the bottom row; Tab goes from
+  // the table to the buttons.
+  void LayOut();
+  // The charts show the player of the table's current row from then on.
+  void FollowChosenRow();
+  // Chooses playerName's row, else the first; without rows the charts say there are no games.
+  void ChooseFirstPlayer(const std::string& playerName);
+
   void ShowPlayer(int summaryRow);
   // "Сохранить...": the file dialog, then SaveAs. A file that is there already is replaced only
   // when the player says so.
