@@ -44,7 +44,7 @@ const PlotLayer* PlotLayer::Of(const QChart& chart) {
   return nullptr;
 }
 
-void PlotLayer::SetPoints(const QXYSeries* series, QList<QPointF> points) {
+void PlotLayer::setPoints(const QXYSeries* series, QList<QPointF> points) {
   const auto at = std::find_if(shown_.begin(), shown_.end(),
                                [series](const Shown& shown) { return shown.series == series; });
   if (at != shown_.end()) {

@@ -33,7 +33,7 @@ class PlotLayer final : public QGraphicsObject {
   // The points shown for series: a line through them with the series' pen (none for Qt::NoPen)
   // and the series' light marker at each, markerSize() across. Series are drawn in the order
   // they were first given, the later over the earlier.
-  void SetPoints(const QXYSeries* series, QList<QPointF> points);
+  void setPoints(const QXYSeries* series, QList<QPointF> points);
   QList<QPointF> PointsOf(const QXYSeries* series) const;
 
   // Whether a line through places (in the chart's coordinates, deviceScale device pixels to one

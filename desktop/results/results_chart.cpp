@@ -1,5 +1,6 @@
 #include "desktop/results/results_chart.h"
 
+#include "desktop/results/chart_points.h"
 #include "desktop/results/plot_layer.h"
 #include "desktop/results/point_tips.h"
 #include "desktop/widgets/interface_text.h"
@@ -20,24 +21,11 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
-
-
-// Consecutive items in runs of one size, so that there are at most mostPoints runs.
-std::size_t RunLength(std::size_t count, std::size_t mostPoints) {
-  const std::size_t most = std::max<std::size_t>(mostPoints, 1);
-  return std::max<std::size_t>(1, (count + most - 1) / most);
-}
-
-// How many points a plot of that width shows: one a pixel.
-std::size_t PointsAcross(const QRectF& plot) {
-  return static_cast<std::size_t>(std::max(1.0, std::floor(plot.width())));
-}
 
 QLineSeries* Line(const QString& name, const QColor& colour, qreal width) {
   auto* series = new QLineSeries;
@@ -69,11 +57,13 @@ QImage MarkerImage(MarkerShape shape, const QColor& colour, int size) {
       painter.drawEllipse(box);
       break;
     case MarkerShape::kDiamond:
-      painter.drawPolygon(QPolygonF({QPointF(centre.x(), box.top()), QPointF(box.right(), centre.y()),
-                                     QPointF(centre.x(), box.bottom()), QPointF(box.left(), centre.y())}));
+      painter.drawPolygon(
+          QPolygonF({QPointF(centre.x(), box.top()), QPointF(box.right(), centre.y()),
+                     QPointF(centre.x(), box.bottom()), QPointF(box.left(), centre.y())}));
       break;
     case MarkerShape::kTriangle:
-      painter.drawPolygon(QPolygonF({QPointF(centre.x(), box.top()), box.bottomRight(), box.bottomLeft()}));
+      painter.drawPolygon(
+          QPolygonF({QPointF(centre.x(), box.top()), box.bottomRight(), box.bottomLeft()}));
       break;
   }
   return image;
@@ -124,22 +114,6 @@ struct Markers {
     }
   }
 };
-
-// Markers shrink where points crowd, so that the lines still show between them.
-int MarkerSize(std::size_t points, int size) {
-  return points > 100 ? static_cast<int>(std::lround(size * 0.6)) : size;
-}
-
-// A step of 1, 2 or 5 times a power of ten that cuts span into at most most pieces.
-double NiceStep(double span, int most) {
-  double step = 1;
-  for (;;) {
-    for (const double factor : {1.0, 2.0, 5.0}) {
-      if (span / (step * factor) <= most) return step * factor;
-    }
-    step *= 10;
-  }
-}
 
 // Ticks at whole, round numbers from 0 on, and the range exactly as given: the axis of games
 // ends at the last game, not at the next round number.
@@ -197,30 +171,11 @@ void FollowPlotWidth(QChart* chart, std::function<void(std::size_t)> refill,
                    });
 }
 
-// How far from a marker's centre the pointer may rest for its tip, beyond the marker's own
-// radius: a few pixels, so that a small marker is not hard to hit.
-constexpr qreal kTipReach = 4;
-
-// The index of the place nearest to at within reach of it; npos where none is.
-constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-std::size_t Nearest(const std::vector<QPointF>& places, const QPointF& at, qreal reach) {
-  std::size_t nearest = kNone;
-  qreal best = reach * reach;
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    const QPointF d = places[i] - at;
-    const qreal distance = QPointF::dotProduct(d, d);
-    if (distance <= best) {
-      best = distance;
-      nearest = i;
-    }
-  }
-  return nearest;
-}
-
 // Gives the chart its tips: the markers of the points shown are at markersOf(point) in the
 // values of the series' axes, each marker size pixels across.
 template <typename Point>
-void GiveTips(QChart* chart, const PlotLayer* layer, std::shared_ptr<const std::vector<Point>> shown,
+void GiveTips(QChart* chart, const PlotLayer* layer,
+              std::shared_ptr<const std::vector<Point>> shown,
               std::function<std::vector<QPointF>(const Point&)> markersOf,
               std::function<qreal()> size, std::function<QString(const Point&)> tip) {
   new PointTips(chart, [=](const QPointF& at, QRectF& marker) {
@@ -232,136 +187,14 @@ void GiveTips(QChart* chart, const PlotLayer* layer, std::shared_ptr<const std::
         owners.push_back(i);
       }
     }
-    const qreal across = size();
-    const std::size_t nearest = Nearest(places, at, across / 2 + kTipReach);
-    if (nearest == kNone) return QString();
-    marker = QRectF(places[nearest] - QPointF(across / 2, across / 2), QSizeF(across, across));
-    return tip((*shown)[owners[nearest]]);
+    const std::optional<MarkerHit> hit = MarkerAt(places, at, size());
+    if (!hit) return QString();
+    marker = hit->box;
+    return tip((*shown)[owners[hit->index]]);
   });
 }
 
-QString ParametersText(const GameParameters& p) {
-  return QStringLiteral("seria = %1; strok = %2; timeri = %3; trud = %4")
-      .arg(p.seria)
-      .arg(p.strok)
-      .arg(p.timeri)
-      .arg(p.trud);
-}
-
-QString DateText(const QDate& date) {
-  return date.isValid() ? VisitDateText(date) : UiText(u8"без даты");
-}
-
-// The dates of a span of visits: one date, or the first and the last.
-QString DatesText(const QDate& first, const QDate& last) {
-  const QString from = DateText(first), to = DateText(last);
-  return from == to ? from : from + UiText(u8" – ") + to;
-}
-
-// The date of the visit in which the game at index was played. A game carries no date of its
-// own: the visits' counts of games tell where it falls.
-QDate GameDate(const PlayerSummary& player, std::size_t index) {
-  std::size_t counted = 0;
-  for (const VisitRecord& visit : player.visitList) {
-    counted += static_cast<std::size_t>(visit.games);
-    if (index < counted) return visit.date;
-  }
-  return {};
-}
-
-// One line a series, segments where there is a single point: a line through one point draws
-// nothing, and a lone game's right total would not show at all.
-QList<QPointF> LinePoints(const QList<QPointF>& points) {
-  if (points.size() != 1) return points;
-  const QPointF only = points.front();
-  return {QPointF(only.x() - 0.3, only.y()), QPointF(only.x() + 0.3, only.y())};
-}
-
 }  // namespace
-
-std::vector<GamePoint> GamePoints(const std::vector<GameRecord>& games, std::size_t mostPoints) {
-  const std::size_t run = RunLength(games.size(), mostPoints);
-  std::vector<GamePoint> points;
-  points.reserve((games.size() + run - 1) / run);
-  for (std::size_t first = 0; first < games.size(); first += run) {
-    const std::size_t end = std::min(games.size(), first + run);
-    GamePoint point;
-    double right = 0, answer = 0;
-    for (std::size_t i = first; i < end; ++i) {
-      right += games[i].rightTotal;
-      answer += games[i].answer;
-      point.victories += games[i].victory ? 1 : 0;
-      point.parametersChanged = point.parametersChanged || games[i].parametersChanged;
-    }
-    point.games = static_cast<int>(end - first);
-    point.first = first;
-    point.game = (static_cast<double>(first + 1) + static_cast<double>(end)) / 2.0;
-    point.rightTotal = right / point.games;
-    point.answer = answer / point.games;
-    point.parameters = games[end - 1].parameters;
-    points.push_back(point);
-  }
-  return points;
-}
-
-std::vector<VisitPoint> VisitPoints(const std::vector<VisitRecord>& visits,
-                                    std::size_t mostPoints) {
-  std::vector<std::size_t> played;  // indices of the visits with games
-  for (std::size_t i = 0; i < visits.size(); ++i) {
-    if (visits[i].games > 0) played.push_back(i);
-  }
-  const std::size_t run = RunLength(played.size(), mostPoints);
-  std::vector<VisitPoint> points;
-  for (std::size_t first = 0; first < played.size(); first += run) {
-    const std::size_t end = std::min(played.size(), first + run);
-    VisitPoint point;
-    double number = 0;
-    for (std::size_t i = first; i < end; ++i) {
-      number += static_cast<double>(played[i] + 1);
-      point.games += visits[played[i]].games;
-      point.victories += visits[played[i]].victories;
-    }
-    point.visit = number / static_cast<double>(end - first);
-    point.share = 100.0 * point.victories / point.games;
-    point.date = visits[played[first]].date;
-    point.lastDate = visits[played[end - 1]].date;
-    points.push_back(point);
-  }
-  return points;
-}
-
-QString GameTip(const GamePoint& point, const PlayerSummary& player,
-                const std::vector<GameParameters>& parameterSets) {
-  const std::size_t last = point.first + static_cast<std::size_t>(point.games) - 1;
-  QString tip;
-  if (point.games == 1) {
-    tip = UiText(u8"Игра %1, %2: правильный ответ %3, ответ %4 — %5")
-              .arg(point.first + 1)
-              .arg(DateText(GameDate(player, point.first)))
-              .arg(point.rightTotal)
-              .arg(point.answer)
-              .arg(point.IsVictory() ? UiText(u8"победа") : UiText(u8"поражение"));
-  } else {
-    tip = UiText(u8"Игры %1–%2, %3: побед %4 из %5")
-              .arg(point.first + 1)
-              .arg(last + 1)
-              .arg(DatesText(GameDate(player, point.first), GameDate(player, last)))
-              .arg(point.victories)
-              .arg(point.games);
-  }
-  if (point.parameters >= 0 && static_cast<std::size_t>(point.parameters) < parameterSets.size()) {
-    tip += UiText(u8"\nПараметры: ") + ParametersText(parameterSets[point.parameters]);
-  }
-  if (point.parametersChanged) tip += UiText(u8"\nПеред этим параметры изменились");
-  return tip;
-}
-
-QString VisitTip(const VisitPoint& point) {
-  return UiText(u8"%1: побед %2 из %3")
-      .arg(DatesText(point.date, point.lastDate))
-      .arg(point.victories)
-      .arg(point.games);
-}
 
 QChart* MakeGamesChart(const PlayerSummary& player,
                        const std::vector<GameParameters>& parameterSets,
@@ -376,23 +209,10 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   const Markers changes(UiText(u8"Параметры изменены"), results_colours::kParameters,
                         MarkerShape::kTriangle, 9);
 
-  // The range comes from the games themselves, not from the thinned points: it stays as it is
-  // when the plot's width thins them anew, and so do the axes' labels and the plot's width.
-  double low = 0, high = 1;
-  for (const GameRecord& game : games) high = std::max<double>(high, game.rightTotal);
-  // An answer far off the mark (a slip of the keyboard) would squeeze every other game into a
-  // line; the axis follows the answers only up to twice the largest total.
-  const double roof = 2 * high + 10;
-  for (const GameRecord& game : games) {
-    high = std::max<double>(high, std::min<double>(game.answer, roof));
-    low = std::min<double>({low, static_cast<double>(game.rightTotal),
-                            std::max<double>(game.answer, -roof)});
-  }
-  // Room above the highest point for the marks of changed parameters, whole inside the plot,
-  // and a little below the lowest so that its marker is whole too.
-  const double top = high + std::max(2.0, (high - low) * 0.14);
-  const double bottom = low - (top - low) * 0.03;
-  const double markAt = high + (top - high) * 0.55;
+  // From the games, not from the points shown: the axis, its labels and so the plot's width stay
+  // as they are when the plot's width thins the points anew.
+  const CubesRange cubes = GamesCubesRange(games);
+  const double markAt = cubes.marksAt;
 
   QChart* chart = NewChart();
   for (QAbstractSeries* series : std::initializer_list<QAbstractSeries*>{
@@ -403,8 +223,9 @@ QChart* MakeGamesChart(const PlayerSummary& player,
   for (const Markers* markers : {&victories, &defeats, &changes}) markers->ShowInLegend(*chart);
   const double count = static_cast<double>(games.size());
   auto* gamesAxis = Axis(UiText(u8"Игры"), 0.5, count + 0.5, NiceStep(count, 12));
-  PlotLayer* layer =
-      Attach(*chart, gamesAxis, Axis(UiText(u8"Кубиков"), bottom, top, NiceStep(top - bottom, 6)));
+  PlotLayer* layer = Attach(
+      *chart, gamesAxis,
+      Axis(UiText(u8"Кубиков"), cubes.bottom, cubes.top, NiceStep(cubes.top - cubes.bottom, 6)));
 
   // The points shown, shared with the tips; replaced whole when the plot's width changes.
   const auto shown = std::make_shared<std::vector<GamePoint>>();
@@ -416,16 +237,16 @@ QChart* MakeGamesChart(const PlayerSummary& player,
     for (const GamePoint& point : *shown) {
       rightPoints.append({point.game, point.rightTotal});
       answerPoints.append({point.game, point.answer});
-      (point.IsVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
+      (point.isVictory() ? victoryPoints : defeatPoints).append({point.game, point.answer});
       if (point.parametersChanged) changePoints.append({point.game, markAt});
     }
-    layer->SetPoints(right, LinePoints(rightPoints));
-    layer->SetPoints(answer, LinePoints(answerPoints));
+    layer->setPoints(right, LinePoints(rightPoints));
+    layer->setPoints(answer, LinePoints(answerPoints));
     victories.Resize(MarkerSize(shown->size(), 8));
     defeats.Resize(MarkerSize(shown->size(), 9));
-    layer->SetPoints(victories.series, victoryPoints);
-    layer->SetPoints(defeats.series, defeatPoints);
-    layer->SetPoints(changes.series, changePoints);
+    layer->setPoints(victories.series, victoryPoints);
+    layer->setPoints(defeats.series, defeatPoints);
+    layer->setPoints(changes.series, changePoints);
     gamesAxis->setTitleText(run > 1 ? UiText(u8"Игры (по %1 в точке)").arg(run) : UiText(u8"Игры"));
   };
   FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::gamesPlotWidth);
@@ -470,7 +291,7 @@ QChart* MakeVisitsChart(const PlayerSummary& player,
       Attach(*chart, Axis(UiText(u8"Посещения"), 0.5, count + 0.5, NiceStep(count, 12)), shares);
   // A low plot (a small screen) has no room for five labels, which would be cut to dots: three.
   QObject::connect(chart, &QChart::plotAreaChanged, shares, [shares, layout](const QRectF& plot) {
-    layout->sharesStep = plot.height() < 5 * 24 ? 50 : 25;
+    layout->sharesStep = SharesStep(plot.height());
     shares->setTickInterval(layout->sharesStep);
   });
 
@@ -481,15 +302,17 @@ QChart* MakeVisitsChart(const PlayerSummary& player,
     *shown = std::move(points);
     QList<QPointF> at;
     for (const VisitPoint& point : *shown) at.append({point.visit, point.share});
-    layer->SetPoints(line, at);
+    layer->setPoints(line, at);
     dots.Resize(MarkerSize(shown->size(), 7));
-    layer->SetPoints(dots.series, at);
+    layer->setPoints(dots.series, at);
   };
   FollowPlotWidth(chart, fill, layout, &ChartLayoutMemory::visitsPlotWidth);
   // A dot tells its visit's date and victories.
   GiveTips<VisitPoint>(
       chart, layer, shown,
-      [](const VisitPoint& point) { return std::vector<QPointF>{{point.visit, point.share}}; },
+      [](const VisitPoint& point) {
+        return std::vector<QPointF>{{point.visit, point.share}};
+      },
       [series = dots.series] { return series->markerSize(); }, VisitTip);
   return chart;
 }
@@ -514,7 +337,8 @@ class ChartViewTips final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ToolTip || watched != view_.viewport() || view_.chart() == nullptr) {
+    if (event->type() != QEvent::ToolTip || watched != view_.viewport() ||
+        view_.chart() == nullptr) {
       return false;
     }
     const auto* help = static_cast<QHelpEvent*>(event);
@@ -528,8 +352,10 @@ class ChartViewTips final : public QObject {
       return true;
     }
     // The tip stays while the pointer is on the marker.
-    const QRect around = view_.mapFromScene(chart.mapToScene(marker)).boundingRect().adjusted(
-        -int(kTipReach), -int(kTipReach), int(kTipReach), int(kTipReach));
+    const QRect around =
+        view_.mapFromScene(chart.mapToScene(marker))
+            .boundingRect()
+            .adjusted(-int(kTipReach), -int(kTipReach), int(kTipReach), int(kTipReach));
     QToolTip::showText(help->globalPos(), tip, view_.viewport(), around);
     return true;
   }

@@ -6,7 +6,6 @@
 #include "core/storage/journal_summary.h"
 
 #include <QColor>
-#include <QDate>
 #include <QString>
 
 #include <cstddef>
@@ -28,45 +27,6 @@ inline const QColor kParameters(0x7f, 0x7f, 0x7f);  // grey
 inline const QColor kShare(0x94, 0x67, 0xbd);       // violet
 }  // namespace results_colours
 
-// One point of the games chart: one game, or where there are more games than the plot has
-// pixels across, a run of consecutive games shown by their means.
-struct GamePoint {
-  double game = 0;  // the game's number, from 1; the middle of the run
-  double rightTotal = 0;
-  double answer = 0;
-  int games = 0;
-  int victories = 0;
-  bool parametersChanged = false;  // before any game of the run
-  std::int32_t parameters = -1;    // the parameters of the run's last game, as in GameRecord
-  std::size_t first = 0;           // the run's first game's index in the player's list
-  bool IsVictory() const { return victories * 2 > games; }  // most of the run won
-};
-
-// The games as at most mostPoints points, in order: each run holds the same number of games
-// but the last, which may hold fewer.
-std::vector<GamePoint> GamePoints(const std::vector<GameRecord>& games, std::size_t mostPoints);
-
-// One point of the visits chart: one visit with games, or a run of consecutive visits.
-struct VisitPoint {
-  double visit = 0;  // the visit's number, from 1; the middle of the run
-  double share = 0;  // victories per game in percent
-  int games = 0;
-  int victories = 0;
-  QDate date;      // of the run's first visit
-  QDate lastDate;  // of the run's last visit
-};
-
-// The visits that had games, as at most mostPoints points; visits without games are counted in
-// the numbering but carry no share.
-std::vector<VisitPoint> VisitPoints(const std::vector<VisitRecord>& visits, std::size_t mostPoints);
-
-// What a point tells when the pointer rests on it: the game or games with their values, the
-// date of the visit they were played in, their parameters; the visit or visits with their date
-// and victories.
-QString GameTip(const GamePoint& point, const PlayerSummary& player,
-                const std::vector<GameParameters>& parameterSets);
-QString VisitTip(const VisitPoint& point);
-
 // What the last chart of each kind took for its plot: a new chart of that kind starts from it,
 // so that one laid out at the size of the last is laid out once (Qt Charts lays a chart out
 // again when an axis' title or tick step changes after its layout). The windows opened one after
@@ -83,7 +43,8 @@ struct ChartLayoutMemory {
 // shows at most one point per pixel of its plot's width, and shows them again, thinned anew,
 // when the plot's width changes. One PlotLayer over the plot draws its lines and markers; the
 // series on the chart carry no points.
-QChart* MakeGamesChart(const PlayerSummary& player, const std::vector<GameParameters>& parameterSets,
+QChart* MakeGamesChart(const PlayerSummary& player,
+                       const std::vector<GameParameters>& parameterSets,
                        const std::shared_ptr<ChartLayoutMemory>& layout);
 QChart* MakeVisitsChart(const PlayerSummary& player,
                         const std::shared_ptr<ChartLayoutMemory>& layout);

@@ -31,7 +31,6 @@
 
 namespace {
 
-
 // What the window says above the table: why the journal was not read, or how much of it was
 // not understood. Empty when there is nothing to say.
 QString NoticeText(FileStatus reading, const JournalSummary& summary, const QString& path) {
@@ -90,7 +89,8 @@ QMargins FrameOf(const QWidget* window) {
 }  // namespace
 
 QString ResultsWindow::FileFilter(FileKind kind) {
-  return kind == FileKind::kTable ? UiText(u8"Таблица CSV (*.csv)") : UiText(u8"Рисунок PNG (*.png)");
+  return kind == FileKind::kTable ? UiText(u8"Таблица CSV (*.csv)")
+                                  : UiText(u8"Рисунок PNG (*.png)");
 }
 
 ResultsWindow::FileKind ResultsWindow::KindOf(const QString& filter) {
@@ -115,97 +115,130 @@ ResultsWindow::ResultsWindow(const std::string& journalPath, const std::string& 
       layout_(chartLayout != nullptr ? std::move(chartLayout)
                                      : std::make_shared<ChartLayoutMemory>()) {
   setWindowTitle(UiText(u8"Итоги"));
+  const FileStatus reading = ReadJournal(journalPath);
+  CreateNotice(reading, journalPath);
+  CreateTable();
+  CreateCharts();
+  CreateButtons();
+  LayOut();
+  FollowChosenRow();
+  // The views take their sizes before they get their charts: a chart is laid out as soon as its
+  // view has it, and in a view of the default 100 x 30 that layout cut every label letter by
+  // letter to fit, then was done again at the real size: a sixth of the window's opening.
+  FitScreen();
+  layout()->activate();
+  ChooseFirstPlayer(playerName);
+  // The arrow keys move between players from the start.
+  table_->setFocus();
+  // Again with the charts in: they may ask for more room than the empty views did.
+  FitScreen();
+}
+
+FileStatus ResultsWindow::ReadJournal(const std::string& journalPath) {
   // One attempt, no pause: the game's window and timer stand still while this reads, and a
   // pause would draw from the game's random generator.
-  const FileStatus reading =
-      SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
+  return SummariseJournal(journalPath, summary_, /*keepGames=*/true, /*waitOutHolds=*/false);
+}
 
-  auto* layout = new QVBoxLayout(this);
-  Notice = PlainLabel(this);
-  Notice->setWordWrap(true);
-  Notice->setText(NoticeText(reading, summary_, QString::fromStdString(journalPath)));
-  Notice->setVisible(!Notice->text().isEmpty());
-  layout->addWidget(Notice);
+void ResultsWindow::CreateNotice(FileStatus reading, const std::string& journalPath) {
+  notice_ = PlainLabel(this);
+  notice_->setObjectName(QStringLiteral("notice"));
+  notice_->setWordWrap(true);
+  notice_->setText(NoticeText(reading, summary_, QString::fromStdString(journalPath)));
+  notice_->setVisible(!notice_->text().isEmpty());
+}
 
+void ResultsWindow::CreateTable() {
   model_ = new ResultsTableModel(summary_, this);
   sorted_ = new QSortFilterProxyModel(this);
   sorted_->setSourceModel(model_);
   sorted_->setSortRole(ResultsTableModel::kSortRole);
   sorted_->setSortLocaleAware(true);
-  Table = new QTableView(this);
-  Table->setModel(sorted_);
-  Table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  Table->setSelectionMode(QAbstractItemView::SingleSelection);
-  Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_ = new QTableView(this);
+  table_->setObjectName(QStringLiteral("table"));
+  table_->setModel(sorted_);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   // Tab leaves the table for the buttons instead of walking its cells.
-  Table->setTabKeyNavigation(false);
-  Table->setSortingEnabled(true);
-  Table->sortByColumn(-1, Qt::AscendingOrder);  // the journal's order until a header is clicked
-  Table->verticalHeader()->hide();
-  Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 6);
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Table->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+  table_->setTabKeyNavigation(false);
+  table_->setSortingEnabled(true);
+  table_->sortByColumn(-1, Qt::AscendingOrder);  // the journal's order until a header is clicked
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   // Small minimums, so that the whole window fits a netbook's 1024 x 600; room beyond them
   // goes to the charts.
-  Table->setMinimumHeight(80);
-  Table->setAccessibleName(UiText(u8"Игроки"));
-  layout->addWidget(Table, 3);
+  table_->setMinimumHeight(80);
+  table_->setAccessibleName(UiText(u8"Игроки"));
+}
 
-  ChartCaption = PlainLabel(this);
-  layout->addWidget(ChartCaption);
-  GamesChart = ChartView(this, 170);
+void ResultsWindow::CreateCharts() {
+  chartCaption_ = PlainLabel(this);
+  chartCaption_->setObjectName(QStringLiteral("chartCaption"));
+  gamesChart_ = ChartView(this, 170);
+  gamesChart_->setObjectName(QStringLiteral("gamesChart"));
   // Pictures only: a screen reader says what they show; the table holds the figures.
-  GamesChart->setAccessibleName(UiText(u8"График игр"));
-  GamesChart->setAccessibleDescription(
+  gamesChart_->setAccessibleName(UiText(u8"График игр"));
+  gamesChart_->setAccessibleDescription(
       UiText(u8"Правильный ответ и ответ игрока в каждой игре по порядку, победы, поражения и "
-           u8"изменения параметров."));
-  layout->addWidget(GamesChart, 6);
-  VisitsChart = ChartView(this, 125);
-  VisitsChart->setAccessibleName(UiText(u8"График посещений"));
-  VisitsChart->setAccessibleDescription(UiText(u8"Доля побед в процентах за каждое посещение."));
-  layout->addWidget(VisitsChart, 3);
+             u8"изменения параметров."));
+  visitsChart_ = ChartView(this, 125);
+  visitsChart_->setObjectName(QStringLiteral("visitsChart"));
+  visitsChart_->setAccessibleName(UiText(u8"График посещений"));
+  visitsChart_->setAccessibleDescription(UiText(u8"Доля побед в процентах за каждое посещение."));
+}
 
+void ResultsWindow::CreateButtons() {
+  saveButton_ = new QPushButton(UiText(u8"Сохранить..."), this);
+  saveButton_->setObjectName(QStringLiteral("saveButton"));
+  saveButton_->setAutoDefault(false);
+  connect(saveButton_, &QPushButton::clicked, this, &ResultsWindow::AskAndSave);
+  closeButton_ = new QPushButton(UiText(u8"Закрыть"), this);
+  closeButton_->setObjectName(QStringLiteral("closeButton"));
+  closeButton_->setDefault(true);
+  connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ResultsWindow::LayOut() {
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(notice_);
+  column->addWidget(table_, 3);
+  column->addWidget(chartCaption_);
+  column->addWidget(gamesChart_, 6);
+  column->addWidget(visitsChart_, 3);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  SaveButton = new QPushButton(UiText(u8"Сохранить..."), this);
-  SaveButton->setAutoDefault(false);
-  connect(SaveButton, &QPushButton::clicked, this, &ResultsWindow::AskAndSave);
-  buttons->addWidget(SaveButton);
-  CloseButton = new QPushButton(UiText(u8"Закрыть"), this);
-  CloseButton->setDefault(true);
-  connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(CloseButton);
-  layout->addLayout(buttons);
-  setTabOrder(Table, SaveButton);
-  setTabOrder(SaveButton, CloseButton);
+  buttons->addWidget(saveButton_);
+  buttons->addWidget(closeButton_);
+  column->addLayout(buttons);
+  setTabOrder(table_, saveButton_);
+  setTabOrder(saveButton_, closeButton_);
+}
 
-  connect(Table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+void ResultsWindow::FollowChosenRow() {
+  connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             ShowPlayer(current.isValid() ? sorted_->mapToSource(current).row() : -1);
           });
-  // The views take their sizes before they get their charts: a chart is laid out as soon as its
-  // view has it, and in a view of the default 100 x 30 that layout cut every label letter by
-  // letter to fit, then was done again at the real size: a sixth of the window's opening.
-  FitScreen();
-  layout->activate();
+}
+
+void ResultsWindow::ChooseFirstPlayer(const std::string& playerName) {
   const PlayerSummary* chosen = summary_.Find(playerName);
   if (chosen == nullptr && !summary_.players.empty()) chosen = &summary_.players.front();
-  if (chosen != nullptr) {
-    const auto row = static_cast<int>(chosen - summary_.players.data());
-    Table->selectRow(sorted_->mapFromSource(model_->index(row, 0)).row());
-  } else {
+  if (chosen == nullptr) {
     ShowPlayer(-1);
+    return;
   }
-  // The arrow keys move between players from the start.
-  Table->setFocus();
-  // Again with the charts in: they may ask for more room than the empty views did.
-  FitScreen();
+  const auto row = static_cast<int>(chosen - summary_.players.data());
+  table_->selectRow(sorted_->mapFromSource(model_->index(row, 0)).row());
 }
 
 ResultsWindow::~ResultsWindow() {
   // The charts refer to the summary, a member that goes before the child widgets do.
-  delete GamesChart;
-  delete VisitsChart;
+  delete gamesChart_;
+  delete visitsChart_;
 }
 
 void ResultsWindow::FitScreen() {
@@ -224,19 +257,19 @@ void ResultsWindow::FitScreen() {
 void ResultsWindow::ShowPlayer(int summaryRow) {
   if (summaryRow < 0 || static_cast<std::size_t>(summaryRow) >= summary_.players.size()) {
     charted_ = nullptr;
-    ChartCaption->setText(UiText(u8"Нет игр для графика."));
-    Replace(GamesChart, new QChart);
-    Replace(VisitsChart, new QChart);
+    chartCaption_->setText(UiText(u8"Нет игр для графика."));
+    Replace(gamesChart_, new QChart);
+    Replace(visitsChart_, new QChart);
     return;
   }
   charted_ = &summary_.players[static_cast<std::size_t>(summaryRow)];
   const QString name = FromWin1251(charted_->name);
-  ChartCaption->setText(
+  chartCaption_->setText(
       charted_->games > 0
           ? UiText(u8"Игры игрока %1 по порядку и доля побед за каждое посещение").arg(name)
           : UiText(u8"У игрока %1 ещё нет игр.").arg(name));
-  Replace(GamesChart, MakeGamesChart(*charted_, summary_.parameterSets, layout_));
-  Replace(VisitsChart, MakeVisitsChart(*charted_, layout_));
+  Replace(gamesChart_, MakeGamesChart(*charted_, summary_.parameterSets, layout_));
+  Replace(visitsChart_, MakeVisitsChart(*charted_, layout_));
 }
 
 QByteArray ResultsWindow::TableCsv() const {
@@ -258,9 +291,10 @@ QByteArray ResultsWindow::TableCsv() const {
 
 QImage ResultsWindow::ChartsPicture() const {
   // Drawn at the screen's resolution: on a 2x screen the picture is as sharp as the window.
-  const QPixmap games = GamesChart->grab(), visits = VisitsChart->grab();
+  const QPixmap games = gamesChart_->grab(), visits = visitsChart_->grab();
   const qreal ratio = games.devicePixelRatio();
-  const QSizeF gamesSize = games.deviceIndependentSize(), visitsSize = visits.deviceIndependentSize();
+  const QSizeF gamesSize = games.deviceIndependentSize(),
+               visitsSize = visits.deviceIndependentSize();
   // The caption on top says whose charts they are.
   const int captionHeight = fontMetrics().height() + 8;
   const QSizeF size(std::max(gamesSize.width(), visitsSize.width()),
@@ -272,7 +306,7 @@ QImage ResultsWindow::ChartsPicture() const {
   painter.setFont(font());
   painter.setPen(Qt::black);
   painter.drawText(QRectF(8, 0, size.width() - 16, captionHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   ChartCaption->text());
+                   chartCaption_->text());
   painter.drawPixmap(QPointF(0, captionHeight), games);
   painter.drawPixmap(QPointF(0, captionHeight + gamesSize.height()), visits);
   painter.end();
@@ -296,7 +330,7 @@ bool ResultsWindow::SaveAs(const QString& path, FileKind kind) {
     file.cancelWriting();
     QMessageBox box(QMessageBox::Warning, windowTitle(),
                     UiText(u8"Файл %1 не удалось записать: папка закрыта для записи, файл занят "
-                         u8"другой программой или на диске нет места.")
+                           u8"другой программой или на диске нет места.")
                         .arg(QDir::toNativeSeparators(path)),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
@@ -327,10 +361,10 @@ void ResultsWindow::AskAndSave() {
 }
 
 bool ResultsWindow::MayReplace(const QString& path) {
-  QMessageBox box(QMessageBox::Warning, UiText(u8"Сохранить итоги"),
-                  UiText(u8"Файл %1 уже существует.\nЗаменить его?")
-                      .arg(QDir::toNativeSeparators(path)),
-                  QMessageBox::Yes | QMessageBox::No, this);
+  QMessageBox box(
+      QMessageBox::Warning, UiText(u8"Сохранить итоги"),
+      UiText(u8"Файл %1 уже существует.\nЗаменить его?").arg(QDir::toNativeSeparators(path)),
+      QMessageBox::Yes | QMessageBox::No, this);
   box.setDefaultButton(QMessageBox::No);
   box.setTextFormat(Qt::PlainText);
   return box.exec() == QMessageBox::Yes;

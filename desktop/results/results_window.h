@@ -46,7 +46,8 @@ class ResultsWindow final : public QDialog {
   // chartLayout: what the last window's charts took for their plots, shared by the windows
   // opened one after another (ResultsWindowOpener); a memory of its own without it.
   ResultsWindow(const std::string& journalPath, const std::string& playerName,
-                QWidget* parent = nullptr, std::shared_ptr<ChartLayoutMemory> chartLayout = nullptr);
+                QWidget* parent = nullptr,
+                std::shared_ptr<ChartLayoutMemory> chartLayout = nullptr);
   ~ResultsWindow() override;
 
   // Writes the table in the order on screen (kTable, CSV) or the charted player's charts as one
@@ -56,18 +57,30 @@ class ResultsWindow final : public QDialog {
   // The charts as they stand, one under the other, at the screen's resolution.
   QImage ChartsPicture() const;
 
-  QLabel* Notice = nullptr;  // why the journal was not read, or how many lines were not recognised
-  QTableView* Table = nullptr;
-  QLabel* ChartCaption = nullptr;  // whose games the charts show
-  QChartView* GamesChart = nullptr;
-  QChartView* VisitsChart = nullptr;
-  QPushButton* SaveButton = nullptr;
-  QPushButton* CloseButton = nullptr;
-
   // The player whose games the charts show; null when there is none.
   const PlayerSummary* chartedPlayer() const { return charted_; }
 
  private:
+  // The constructor's steps, in this order.
+  // Summarises the journal into summary_, with a single attempt.
+  FileStatus ReadJournal(const std::string& journalPath);
+  // The line above the table that says why the journal was not read, or how much of it was not
+  // understood; hidden when there is nothing to say.
+  void CreateNotice(FileStatus reading, const std::string& journalPath);
+  // The players' table over its model, sortable, in the journal's order to begin with.
+  void CreateTable();
+  // The caption and the two charts' views, empty until a player is shown.
+  void CreateCharts();
+  // "Сохранить..." and "Закрыть", the default.
+  void CreateButtons();
+  // The controls one under the other, the buttons at the right of the bottom row; Tab goes from
+  // the table to the buttons.
+  void LayOut();
+  // The charts show the player of the table's current row from then on.
+  void FollowChosenRow();
+  // Chooses playerName's row, else the first; without rows the charts say there are no games.
+  void ChooseFirstPlayer(const std::string& playerName);
+
   void ShowPlayer(int summaryRow);
   // "Сохранить...": the file dialog, then SaveAs. A file that is there already is replaced only
   // when the player says so.
@@ -76,6 +89,15 @@ class ResultsWindow final : public QDialog {
   bool MayReplace(const QString& path);
   void FitScreen();
   QByteArray TableCsv() const;
+
+  // The controls, each with the object name of its member without the underscore ("table").
+  QLabel* notice_ = nullptr;  // why the journal was not read, or how many lines were not recognised
+  QTableView* table_ = nullptr;
+  QLabel* chartCaption_ = nullptr;  // whose games the charts show
+  QChartView* gamesChart_ = nullptr;
+  QChartView* visitsChart_ = nullptr;
+  QPushButton* saveButton_ = nullptr;
+  QPushButton* closeButton_ = nullptr;
 
   JournalSummary summary_;
   ResultsTableModel* model_ = nullptr;

@@ -1,5 +1,6 @@
 # cmake -DBINARIES=<list> -P core_links.cmake: fails when a test program of the widget-free
-# layers needs Qt Gui or Qt Widgets, which would mean that a core library pulled them in.
+# layers (or of a desktop library on Qt Core alone) needs Qt Gui or Qt Widgets, which would mean
+# that a library it tests pulled them in.
 foreach(binary IN LISTS BINARIES)
   execute_process(COMMAND objdump -p "${binary}" OUTPUT_VARIABLE headers RESULT_VARIABLE status)
   if(NOT status EQUAL 0)

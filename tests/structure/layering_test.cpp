@@ -27,8 +27,9 @@ namespace fs = std::filesystem;
 enum class QtUse { kNone, kCore, kGui, kAll };
 
 struct Layer {
-  const char* folder;
-  std::vector<const char*> below;  // the folders of ours it may include, besides its own
+  const char* folder;  // or, for a file pair, its path without the extension
+  // The folders and file pairs of ours it may include, besides its own.
+  std::vector<const char*> below;
   QtUse qt;
   bool system;  // may include the operating system's own headers
 };
@@ -78,6 +79,22 @@ const std::vector<Layer>& Layers() {
        false},
   };
   return layers;
+}
+
+// File pairs (a .h and its .cpp) that keep to less than their folder allows: a row of their own,
+// found by the path without the extension. Their folder's files include them as their own; a
+// folder that may include their folder may include them.
+const std::vector<Layer>& FilePairs() {
+  static const std::vector<Layer> pairs = {
+      // The interface's texts for the code of windows that needs no widget.
+      {"desktop/widgets/ui_text", {}, QtUse::kCore, false},
+      // What the results window's charts show, tested by a program without Qt Gui.
+      {"desktop/results/chart_points",
+       {"desktop/widgets/ui_text", "core/base", "core/game", "core/storage", "platform/system"},
+       QtUse::kCore,
+       false},
+  };
+  return pairs;
 }
 
 // Headers of the operating system (POSIX, Linux, X11, Windows) that only the platform layer
@@ -137,7 +154,16 @@ std::vector<Include> IncludesOf(const fs::path& root, const fs::path& file) {
   return found;
 }
 
+// Whether place (a folder or a file pair) is folder or lies in it.
+bool IsWithin(const std::string& place, const std::string& folder) {
+  return place == folder || place.rfind(folder + "/", 0) == 0;
+}
+
 const Layer* LayerOf(const fs::path& file) {
+  const std::string pair = (file.parent_path() / file.stem()).generic_string();
+  for (const Layer& layer : FilePairs()) {
+    if (pair == layer.folder) return &layer;
+  }
   const std::string path = file.generic_string();
   for (const Layer& layer : Layers()) {
     if (path.rfind(std::string(layer.folder) + "/", 0) == 0) return &layer;
@@ -165,10 +191,10 @@ std::string Violation(const Layer& layer, const Include& include) {
     const fs::path target(include.header);
     const Layer* targetLayer = LayerOf(target);
     if (targetLayer == nullptr) return "includes a file outside the layers";
-    if (targetLayer == &layer) return {};
+    if (targetLayer == &layer || IsWithin(targetLayer->folder, layer.folder)) return {};
     const auto& below = layer.below;
     if (std::find_if(below.begin(), below.end(), [&](const char* f) {
-          return targetLayer->folder == std::string(f);
+          return IsWithin(targetLayer->folder, f);
         }) == below.end()) {
       return std::string("reaches ") + targetLayer->folder + ", which is not below it";
     }
@@ -240,6 +266,14 @@ TEST(Layering, EveryIncludePointsDown) {
   EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
+// A file pair renamed or moved would fall back to its folder's row without a word.
+TEST(Layering, EveryFilePairIsThere) {
+  for (const Layer& pair : FilePairs()) {
+    EXPECT_TRUE(fs::exists(fs::path(test_paths::SourceRoot()) / (std::string(pair.folder) + ".h")))
+        << pair.folder;
+  }
+}
+
 TEST(Layering, NoFilesIncludeOneAnotherInACircle) {
   const std::vector<std::string> circle = IncludeCircle(test_paths::SourceRoot());
   EXPECT_TRUE(circle.empty()) << Joined(circle);
@@ -284,6 +318,32 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"qt_in_system_layer", {{"platform/system/q.h", "#include <QString>\n"}}, true},
         FaultCase{"os_in_core", {{"core/storage/os.cpp", "#include <unistd.h>\n"}}, true},
         FaultCase{"os_in_platform", {{"platform/system/os.cpp", "#include <sys/stat.h>\n"}}, false},
+        FaultCase{
+            "file_pairs",
+            {{"desktop/results/chart_points.h",
+              "#include \"desktop/widgets/ui_text.h\"\n#include \"core/base/routine.h\"\n"
+              "#include <QPointF>\n"},
+             {"desktop/results/chart_points.cpp", "#include \"desktop/results/chart_points.h\"\n"},
+             {"desktop/results/chart.cpp",
+              "#include \"desktop/results/chart_points.h\"\n#include <QWidget>\n"},
+             {"desktop/widgets/box.cpp", "#include \"desktop/widgets/ui_text.h\"\n"},
+             {"desktop/game/window.cpp", "#include \"desktop/widgets/ui_text.h\"\n"}},
+            false},
+        FaultCase{"widgets_in_a_core_pair",
+                  {{"desktop/results/chart_points.h", "#include <QWidget>\n"}},
+                  true},
+        FaultCase{"gui_in_a_core_pair",
+                  {{"desktop/results/chart_points.cpp", "#include <QColor>\n"}},
+                  true},
+        FaultCase{"charts_in_a_core_pair",
+                  {{"desktop/results/chart_points.cpp", "#include <QChart>\n"}},
+                  true},
+        FaultCase{"core_pair_reaching_its_folder",
+                  {{"desktop/results/chart_points.cpp", "#include \"desktop/results/chart.h\"\n"}},
+                  true},
+        FaultCase{"core_pair_reaching_widgets",
+                  {{"desktop/results/chart_points.h", "#include \"desktop/widgets/box.h\"\n"}},
+                  true},
         FaultCase{"circle",
                   {{"core/base/a.h", "#include \"core/base/b.h\"\n"},
                    {"core/base/b.h", "#include \"core/base/a.h\"\n"}},

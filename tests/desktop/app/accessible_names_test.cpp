@@ -205,7 +205,8 @@ TEST_F(AccessibleNames, PicturesSayWhatTheyShow) {
   ResultsWindow results(files_.historyPath(), "");
   for (QWidget* picture :
        std::initializer_list<QWidget*>{FindControl<FieldCanvas>(game, "fieldCanvas"),
-                                       results.GamesChart, results.VisitsChart}) {
+                                       FindControl<QChartView>(results, "gamesChart"),
+                                       FindControl<QChartView>(results, "visitsChart")}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(picture);
     ASSERT_NE(iface, nullptr);
     EXPECT_TRUE(IsRussian(iface->text(QAccessible::Name))) << picture->metaObject()->className();

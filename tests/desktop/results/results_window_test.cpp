@@ -7,6 +7,7 @@
 #include "core/storage/game_files.h"
 #include "core/storage/history_journal.h"
 #include "desktop/game/game_window.h"
+#include "desktop/results/chart_points.h"
 #include "desktop/results/plot_layer.h"
 #include "desktop/results/results_chart.h"
 #include "desktop/results/results_table_model.h"
@@ -215,14 +216,15 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
     auto* window = qobject_cast<ResultsWindow*>(QApplication::activeModalWidget());
     if (window == nullptr || !window->isVisible()) return;
     ++opened;
-    rows = Rows(*window->Table);
-    chosen = Chosen(*window->Table);
-    notice = window->Notice->text().toStdString();
+    const QTableView& table = *FindControl<QTableView>(*window, "table");
+    rows = Rows(table);
+    chosen = Chosen(table);
+    notice = FindControl<QLabel>(*window, "notice")->text().toStdString();
     title = window->windowTitle().toStdString();
     parent = window->parentWidget();
     modal = window->isModal();
-    answers = Points(*window->GamesChart, Q(u8"Ответ игрока"));
-    window->CloseButton->click();
+    answers = Points(*FindControl<QChartView>(*window, "gamesChart"), Q(u8"Ответ игрока"));
+    FindControl<QPushButton>(*window, "closeButton")->click();
   });
   look.start();
   QTest::keyClick(&game, Qt::Key_F3);
@@ -254,7 +256,7 @@ TEST_F(ResultsWindowTest, OpensFromF3WithEveryPlayerAndTheCurrentOneChosen) {
 TEST_F(ResultsWindowTest, SortsNumbersAndDatesByValue) {
   WritePlayers();
   ResultsWindow window(path_, Win1251("Маша"));
-  QTableView& table = *window.Table;
+  QTableView& table = *FindControl<QTableView>(window, "table");
   const auto names = [&table] {
     std::vector<std::string> column;
     for (const auto& row : Rows(table)) column.push_back(row[kNameColumn]);
@@ -290,13 +292,14 @@ TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
   WritePlayers();
   ResultsWindow window(path_, Win1251("Петя"));
   ASSERT_EQ(window.chartedPlayer()->name, Win1251("Петя"));
-  window.Table->selectRow(1);  // Маша
+  QTableView& table = *FindControl<QTableView>(window, "table");
+  table.selectRow(1);  // Маша
   ASSERT_NE(window.chartedPlayer(), nullptr);
   EXPECT_EQ(window.chartedPlayer()->name, Win1251("Маша"));
-  EXPECT_EQ(window.ChartCaption->text(),
+  EXPECT_EQ(FindControl<QLabel>(window, "chartCaption")->text(),
             Q(u8"Игры игрока Маша по порядку и доля побед за каждое посещение"));
 
-  const QChartView& games = *window.GamesChart;
+  const QChartView& games = *FindControl<QChartView>(window, "gamesChart");
   EXPECT_EQ(Points(games, Q(u8"Правильный ответ")),
             (std::vector<std::string>{"1:10", "2:12", "3:9", "4:8"}));
   EXPECT_EQ(Points(games, Q(u8"Ответ игрока")),
@@ -321,10 +324,11 @@ TEST_F(ResultsWindowTest, ChartsTheChosenPlayersGamesAndVisits) {
   EXPECT_EQ(MarkerShape(*markers[1]), "diamond");
   EXPECT_EQ(MarkerShape(*markers[2]), "triangle");
 
-  EXPECT_EQ(Points(*window.VisitsChart, Q(u8"Доля побед за посещение, %")),
-            (std::vector<std::string>{"1:" + QString::number(200.0 / 3).toStdString(), "2:100"}));
+  EXPECT_EQ(
+      Points(*FindControl<QChartView>(window, "visitsChart"), Q(u8"Доля побед за посещение, %")),
+      (std::vector<std::string>{"1:" + QString::number(200.0 / 3).toStdString(), "2:100"}));
 
-  window.Table->selectRow(0);  // Игрок: one game before any arrival
+  table.selectRow(0);  // Игрок: one game before any arrival
   EXPECT_EQ(window.chartedPlayer()->name, Win1251("Игрок"));
   // A line through one point would draw nothing: a lone game's lines are short segments.
   EXPECT_EQ(Points(games, Q(u8"Правильный ответ")), (std::vector<std::string>{"0.7:3", "1.3:3"}));
@@ -342,7 +346,7 @@ TEST_F(ResultsWindowTest, DrawsTheRightTotalAboveTheLowerAnswers) {
     ResultsWindow window(path_, "A");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QImage picture = window.GamesChart->grab().toImage();
+    const QImage picture = FindControl<QChartView>(window, "gamesChart")->grab().toImage();
     const auto rowsOf = [&picture](const QColor& colour) {
       std::vector<int> rows;
       for (int y = 0; y < picture.height(); ++y) {
@@ -384,11 +388,12 @@ TEST_P(UnreadJournal, GivesAnEmptyWindowSayingWhy) {
   ProgramGeneratorOverride use(pauses);
   ResultsWindow window(path_, Win1251("Маша"));
   EXPECT_EQ(pauses.consumed(), 0u);
-  EXPECT_EQ(window.Notice->text(), Q(GetParam().notice).arg(QString::fromStdString(path_)));
-  EXPECT_FALSE(window.Notice->isHidden());
-  EXPECT_EQ(window.Table->model()->rowCount(), 0);
+  const QLabel& notice = *FindControl<QLabel>(window, "notice");
+  EXPECT_EQ(notice.text(), Q(GetParam().notice).arg(QString::fromStdString(path_)));
+  EXPECT_FALSE(notice.isHidden());
+  EXPECT_EQ(FindControl<QTableView>(window, "table")->model()->rowCount(), 0);
   EXPECT_EQ(window.chartedPlayer(), nullptr);
-  EXPECT_TRUE(window.GamesChart->chart()->series().isEmpty());
+  EXPECT_TRUE(FindControl<QChartView>(window, "gamesChart")->chart()->series().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -426,10 +431,11 @@ TEST_F(ResultsWindowTest, NamesAreShownAsPlainText) {
   const std::string name = "<b>x</b><img src=a>";
   WriteJournal({ArrivalLine(name, "01.02.2024 10:00:00"), VictoryLine(1)});
   ResultsWindow window(path_, name);
-  EXPECT_EQ(Rows(*window.Table)[0][kNameColumn], name);
-  EXPECT_EQ(window.ChartCaption->textFormat(), Qt::PlainText);
-  EXPECT_TRUE(window.ChartCaption->text().contains(QString::fromStdString(name)));
-  EXPECT_TRUE(window.Notice->isHidden()) << "every line was recognised";
+  EXPECT_EQ(Rows(*FindControl<QTableView>(window, "table"))[0][kNameColumn], name);
+  const QLabel& caption = *FindControl<QLabel>(window, "chartCaption");
+  EXPECT_EQ(caption.textFormat(), Qt::PlainText);
+  EXPECT_TRUE(caption.text().contains(QString::fromStdString(name)));
+  EXPECT_TRUE(FindControl<QLabel>(window, "notice")->isHidden()) << "every line was recognised";
 }
 
 // The row chosen at opening: the current player's, else the first; none in an empty journal.
@@ -450,7 +456,7 @@ TEST_F(ResultsWindowTest, ChoosesTheCurrentPlayerOrElseTheFirstRow) {
       WriteJournal({});
     }
     ResultsWindow window(path_, Win1251(c.current));
-    EXPECT_EQ(Chosen(*window.Table), c.chosen) << c.current;
+    EXPECT_EQ(Chosen(*FindControl<QTableView>(window, "table")), c.chosen) << c.current;
     if (c.chosen.empty()) {
       EXPECT_EQ(window.chartedPlayer(), nullptr) << c.current;
     } else {
@@ -471,18 +477,18 @@ TEST_F(ResultsWindowTest, ShowsAtMostOnePointAPixelOfThePlotsWidth) {
   ResultsWindow window(path_, "A");
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QChartView& view = *FindControl<QChartView>(window, "gamesChart");
   std::vector<std::size_t> shown;
   for (const int width : {900, 1600, 500}) {
     window.resize(width, 650);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.GamesChart->width() > width - 60; }, 5000))
-        << width;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.width() > width - 60; }, 5000)) << width;
     QTest::qWait(20);  // the chart lays its plot out on a posted request
-    const QChart& chart = *window.GamesChart->chart();
+    const QChart& chart = *view.chart();
     const auto across = static_cast<std::size_t>(chart.plotArea().width());
     ASSERT_GT(across, 100u) << width;
     ASSERT_LT(across, static_cast<std::size_t>(kGames)) << width;
     const std::size_t run = (kGames + across - 1) / across;
-    const std::size_t points = Points(*window.GamesChart, Q(u8"Правильный ответ")).size();
+    const std::size_t points = Points(view, Q(u8"Правильный ответ")).size();
     EXPECT_LE(points, across) << width;
     EXPECT_EQ(points, (kGames + run - 1) / run) << width;
     EXPECT_EQ(chart.axes(Qt::Horizontal).front()->titleText(), Q(u8"Игры (по %1 в точке)").arg(run))
@@ -536,11 +542,11 @@ TEST_F(ResultsWindowTest, SmoothsTheLinesOfAFewGamesOnly) {
     ResultsWindow window(path_, "A");
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const QImage picture = window.GamesChart->grab().toImage();
-    const QChart& chart = *window.GamesChart->chart();
-    const QRect plot = window.GamesChart->mapFromScene(chart.mapToScene(chart.plotArea()))
-                           .boundingRect()
-                           .adjusted(3, 3, -3, -3);
+    QChartView& view = *FindControl<QChartView>(window, "gamesChart");
+    const QImage picture = view.grab().toImage();
+    const QChart& chart = *view.chart();
+    const QRect plot =
+        view.mapFromScene(chart.mapToScene(chart.plotArea())).boundingRect().adjusted(3, 3, -3, -3);
     ASSERT_GT(plot.width(), 300);
     // A pixel between the answers' orange and white: orange laid partly over the plot.
     const QColor orange = results_colours::kAnswer;
@@ -568,7 +574,7 @@ TEST_F(ResultsWindowTest, SmoothsTheLinesOfAFewGamesOnly) {
 TEST_F(ResultsWindowTest, LabelsTheSharesByTheHeightOfThePlot) {
   WritePlayers();
   const auto stepOf = [](const ResultsWindow& window) {
-    const QChart& chart = *window.VisitsChart->chart();
+    const QChart& chart = *FindControl<QChartView>(window, "visitsChart")->chart();
     const auto* shares = qobject_cast<const QValueAxis*>(chart.axes(Qt::Vertical).value(0));
     return std::make_pair(chart.plotArea().height(),
                           shares != nullptr ? shares->tickInterval() : 0);
@@ -599,15 +605,16 @@ TEST_F(ResultsWindowTest, DrawsTheDotsOfEveryShareWhole) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
-  QChart& chart = *window.VisitsChart->chart();
-  const auto dots = SeriesOf(*window.VisitsChart, Drawn::kMarkers);
+  const QChartView& view = *FindControl<QChartView>(window, "visitsChart");
+  QChart& chart = *view.chart();
+  const auto dots = SeriesOf(view, Drawn::kMarkers);
   ASSERT_EQ(dots.size(), 1u);
-  ASSERT_EQ(Points(*window.VisitsChart, Q(u8"Доля побед за посещение, %")),
+  ASSERT_EQ(Points(view, Q(u8"Доля побед за посещение, %")),
             (std::vector<std::string>{"1:100", "2:0"}));
   const qreal radius = dots[0]->markerSize() / 2;
   const QRectF plot = chart.plotArea();
-  for (const QPointF& point : Shown(*window.VisitsChart, dots[0])) {
-    const QPointF at = PositionOf(*window.VisitsChart, point);
+  for (const QPointF& point : Shown(view, dots[0])) {
+    const QPointF at = PositionOf(view, point);
     EXPECT_GE(at.y() - radius, plot.top()) << point.y();
     EXPECT_LE(at.y() + radius, plot.bottom()) << point.y();
   }
@@ -621,6 +628,8 @@ TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QApplication::processEvents();
+  const QChartView* gamesChart = FindControl<QChartView>(window, "gamesChart");
+  const QChartView* visitsChart = FindControl<QChartView>(window, "visitsChart");
   const PlayerSummary& player = *window.chartedPlayer();
   const std::vector<GameParameters> sets = {{7, 3, 2000, 4}};  // the journal's parameters line
   const std::vector<GamePoint> games = GamePoints(player.gameList, 100);
@@ -641,31 +650,28 @@ TEST_F(ResultsWindowTest, TellsThePointWhereThePointerRests) {
     QPointF at;  // in the chart's coordinates
     QString tip;
   } cases[] = {
-      {"the second game, a defeat", window.GamesChart,
-       markerOf(*window.GamesChart, Q(u8"Поражение"), 0), GameTip(games[1], player, sets)},
-      {"the third game, a victory, a little off", window.GamesChart,
-       markerOf(*window.GamesChart, Q(u8"Победа"), 1) + QPointF(2, -2),
-       GameTip(games[2], player, sets)},
-      {"the changed parameters' mark", window.GamesChart,
-       markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0), GameTip(games[3], player, sets)},
-      {"the second visit", window.VisitsChart, markerOf(*window.VisitsChart, QString(), 1),
-       VisitTip(visits[1])},
-      {"between the markers", window.GamesChart,
-       (markerOf(*window.GamesChart, Q(u8"Поражение"), 0) +
-        markerOf(*window.GamesChart, Q(u8"Параметры изменены"), 0)) /
+      {"the second game, a defeat", gamesChart, markerOf(*gamesChart, Q(u8"Поражение"), 0),
+       GameTip(games[1], player, sets)},
+      {"the third game, a victory, a little off", gamesChart,
+       markerOf(*gamesChart, Q(u8"Победа"), 1) + QPointF(2, -2), GameTip(games[2], player, sets)},
+      {"the changed parameters' mark", gamesChart,
+       markerOf(*gamesChart, Q(u8"Параметры изменены"), 0), GameTip(games[3], player, sets)},
+      {"the second visit", visitsChart, markerOf(*visitsChart, QString(), 1), VisitTip(visits[1])},
+      {"between the markers", gamesChart,
+       (markerOf(*gamesChart, Q(u8"Поражение"), 0) +
+        markerOf(*gamesChart, Q(u8"Параметры изменены"), 0)) /
            2,
        QString()},
-      {"the games chart's corner", window.GamesChart, QPointF(3, 3), QString()},
+      {"the games chart's corner", gamesChart, QPointF(3, 3), QString()},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PointTipAt(*c.view->chart(), c.at), c.tip) << c.what;
   }
   // As the player meets it: the view's tool tip event where the pointer rests.
   QToolTip::hideText();
-  const QPoint on =
-      window.GamesChart->mapFromScene(window.GamesChart->chart()->mapToScene(cases[0].at));
-  QHelpEvent rest(QEvent::ToolTip, on, window.GamesChart->viewport()->mapToGlobal(on));
-  QApplication::sendEvent(window.GamesChart->viewport(), &rest);
+  const QPoint on = gamesChart->mapFromScene(gamesChart->chart()->mapToScene(cases[0].at));
+  QHelpEvent rest(QEvent::ToolTip, on, gamesChart->viewport()->mapToGlobal(on));
+  QApplication::sendEvent(gamesChart->viewport(), &rest);
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text(), cases[0].tip);
   QToolTip::hideText();
@@ -679,25 +685,29 @@ TEST_F(ResultsWindowTest, KeyboardMovesThroughTableAndButtonsAndEscCloses) {
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  EXPECT_EQ(QApplication::focusWidget(), window.Table);
+  QTableView* table = FindControl<QTableView>(window, "table");
+  EXPECT_EQ(QApplication::focusWidget(), table);
   std::vector<QWidget*> focused;
   for (int i = 0; i < 3; ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     focused.push_back(QApplication::focusWidget());
   }
-  EXPECT_EQ(focused, (std::vector<QWidget*>{window.SaveButton, window.CloseButton, window.Table}));
-  EXPECT_EQ(window.GamesChart->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(window.VisitsChart->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(focused,
+            (std::vector<QWidget*>{FindControl<QPushButton>(window, "saveButton"),
+                                   FindControl<QPushButton>(window, "closeButton"), table}));
+  EXPECT_EQ(FindControl<QChartView>(window, "gamesChart")->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(FindControl<QChartView>(window, "visitsChart")->focusPolicy(), Qt::NoFocus);
 
-  QTest::keyClick(window.Table, Qt::Key_Down);
+  QTest::keyClick(table, Qt::Key_Down);
   ASSERT_NE(window.chartedPlayer(), nullptr);
   EXPECT_EQ(window.chartedPlayer()->name, Win1251("Петя"));
-  EXPECT_EQ(Points(*window.GamesChart, Q(u8"Ответ игрока")).size(), 10u);
-  QTest::keyClick(window.Table, Qt::Key_Up);
-  QTest::keyClick(window.Table, Qt::Key_Up);
+  EXPECT_EQ(Points(*FindControl<QChartView>(window, "gamesChart"), Q(u8"Ответ игрока")).size(),
+            10u);
+  QTest::keyClick(table, Qt::Key_Up);
+  QTest::keyClick(table, Qt::Key_Up);
   EXPECT_EQ(window.chartedPlayer()->name, Win1251("Игрок"));
 
-  QTest::keyClick(window.Table, Qt::Key_Escape);
+  QTest::keyClick(table, Qt::Key_Escape);
   EXPECT_FALSE(window.isVisible());
 }
 
@@ -705,7 +715,7 @@ TEST_F(ResultsWindowTest, KeyboardMovesThroughTableAndButtonsAndEscCloses) {
 TEST_F(ResultsWindowTest, SavesTheTableInTheOrderOnScreen) {
   WritePlayers();
   ResultsWindow window(path_, Win1251("Маша"));
-  window.Table->sortByColumn(kShareColumn, Qt::DescendingOrder);
+  FindControl<QTableView>(window, "table")->sortByColumn(kShareColumn, Qt::DescendingOrder);
   const QString file = folder_.filePath(QStringLiteral("итоги.csv"));
   ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
   EXPECT_EQ(ReadBytes(file.toStdString()),
@@ -743,7 +753,8 @@ TEST_F(ResultsWindowTest, GivesTheShareAsTheCommandLineDoes) {
     EXPECT_EQ(share, c.shown) << c.victories << "/" << c.games;
 
     ResultsWindow window(path_, "A");
-    EXPECT_EQ(Rows(*window.Table)[0][kShareColumn], share + " %") << c.victories << "/" << c.games;
+    EXPECT_EQ(Rows(*FindControl<QTableView>(window, "table"))[0][kShareColumn], share + " %")
+        << c.victories << "/" << c.games;
     const QString file = folder_.filePath(QStringLiteral("итоги.csv"));
     ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kTable));
     EXPECT_NE(ReadBytes(file.toStdString())
@@ -764,7 +775,8 @@ TEST_F(ResultsWindowTest, SavesTheChartsAsOnePicture) {
   ASSERT_TRUE(window.SaveAs(file, ResultsWindow::FileKind::kPicture));
   QImage picture;
   ASSERT_TRUE(picture.load(file, "PNG"));
-  const QSize games = window.GamesChart->size(), visits = window.VisitsChart->size();
+  const QSize games = FindControl<QChartView>(window, "gamesChart")->size();
+  const QSize visits = FindControl<QChartView>(window, "visitsChart")->size();
   EXPECT_EQ(picture.width(), std::max(games.width(), visits.width()));
   EXPECT_GT(picture.height(), games.height() + visits.height());
   std::set<QRgb> colours;
@@ -818,7 +830,7 @@ TEST_F(ResultsWindowTest, SaveButtonOffersTheTwoTypes) {
     dialog->reject();
   });
   answer.start();
-  window.SaveButton->click();
+  FindControl<QPushButton>(window, "saveButton")->click();
   answer.stop();
   EXPECT_EQ(filters, (QStringList{Q(u8"Таблица CSV (*.csv)"), Q(u8"Рисунок PNG (*.png)")}));
   EXPECT_EQ(chosen, filters.value(0));
@@ -887,7 +899,7 @@ TEST_P(SavingOverAFile, AsksFirstAndKeepsTheFileUnlessTold) {
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
   player.start();
-  window.SaveButton->click();
+  FindControl<QPushButton>(window, "saveButton")->click();
   player.stop();
 
   EXPECT_EQ(suffixes, c.picture ? QStringList({"csv", "png"}) : QStringList({"csv"}));
@@ -940,121 +952,6 @@ TEST(ResultsWindowChoice, TheChosenTypeDecides) {
     EXPECT_EQ(chosen.path, QString::fromUtf8(c.written)) << c.path;
     EXPECT_EQ(chosen.kind, c.kind) << c.path;
   }
-}
-
-// --- the points of the charts ---
-
-std::vector<GameRecord> Games(int count, const std::function<bool(int)>& victory) {
-  std::vector<GameRecord> games;
-  for (int i = 0; i < count; ++i) {
-    GameRecord game;
-    game.rightTotal = i;
-    game.victory = victory(i);
-    game.answer = game.victory ? i : i + 1;
-    game.parametersChanged = i == count / 2;
-    games.push_back(game);
-  }
-  return games;
-}
-
-TEST(GamePoints, AreTheGamesThemselvesWhileThereIsRoom) {
-  const auto games = Games(5, [](int i) { return i % 2 == 0; });
-  const std::vector<GamePoint> points = GamePoints(games, 5);
-  ASSERT_EQ(points.size(), 5u);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    EXPECT_EQ(points[i].game, static_cast<double>(i + 1));
-    EXPECT_EQ(points[i].rightTotal, games[i].rightTotal);
-    EXPECT_EQ(points[i].answer, games[i].answer);
-    EXPECT_EQ(points[i].IsVictory(), games[i].victory);
-    EXPECT_EQ(points[i].parametersChanged, i == 2);
-  }
-}
-
-// Beyond the room, runs of games: no more points than asked, every game in exactly one run,
-// each run at its middle with its means, its mark and the colour of most of its games.
-TEST(GamePoints, ThinToRunsOfGamesWhereThereAreMore) {
-  const struct {
-    int games;
-    std::size_t most;
-    std::size_t points;
-    int run;
-  } cases[] = {{6, 5, 3, 2}, {10000, 300, 295, 34}, {10000, 10000, 10000, 1}, {301, 300, 151, 2}};
-  for (const auto& c : cases) {
-    const auto games = Games(c.games, [](int i) { return i % 3 != 0; });
-    const std::vector<GamePoint> points = GamePoints(games, c.most);
-    ASSERT_EQ(points.size(), c.points) << c.games;
-    int counted = 0, marks = 0;
-    for (const GamePoint& point : points) {
-      const int first = counted;
-      counted += point.games;
-      EXPECT_EQ(point.game, (first + 1 + counted) / 2.0);
-      double right = 0;
-      int won = 0;
-      for (int i = first; i < counted; ++i) {
-        right += games[i].rightTotal;
-        won += games[i].victory ? 1 : 0;
-      }
-      EXPECT_DOUBLE_EQ(point.rightTotal, right / point.games);
-      EXPECT_EQ(point.victories, won);
-      EXPECT_EQ(point.IsVictory(), won * 2 > point.games);
-      marks += point.parametersChanged ? 1 : 0;
-      if (&point != &points.back()) {
-        EXPECT_EQ(point.games, c.run);
-      }
-    }
-    EXPECT_EQ(counted, c.games);
-    EXPECT_EQ(marks, 1);
-  }
-}
-
-TEST(VisitPoints, ShareEachVisitWithGamesNumberedAmongAllVisits) {
-  const std::vector<VisitRecord> visits = {
-      {QDate(2024, 1, 1), 4, 1}, {QDate(2024, 1, 2), 0, 0}, {QDate(2024, 1, 3), 2, 2}};
-  const std::vector<VisitPoint> points = VisitPoints(visits, 10);
-  ASSERT_EQ(points.size(), 2u);
-  EXPECT_EQ(points[0].visit, 1);
-  EXPECT_EQ(points[0].share, 25);
-  EXPECT_EQ(points[1].visit, 3);
-  EXPECT_EQ(points[1].share, 100);
-  const std::vector<VisitPoint> thinned = VisitPoints(visits, 1);
-  ASSERT_EQ(thinned.size(), 1u);
-  EXPECT_EQ(thinned[0].visit, 2);
-  EXPECT_DOUBLE_EQ(thinned[0].share, 50);
-  EXPECT_EQ(thinned[0].games, 6);
-}
-
-}  // namespace
-
-namespace {
-
-// What a point tells under the pointer: its games or visits with their dates.
-TEST(PointTips, TellTheValuesAndTheDates) {
-  PlayerSummary player;
-  player.visitList = {{QDate(), 1, 1}, {QDate(2024, 2, 1), 2, 1}, {QDate(2024, 3, 5), 1, 0}};
-  player.gameList = Games(4, [](int i) { return i < 2; });
-  const std::vector<GameParameters> sets = {{7, 3, 2000, 4}};
-  player.gameList[3].parameters = 0;
-  const std::vector<GamePoint> each = GamePoints(player.gameList, 4);
-  const std::vector<GamePoint> pairs = GamePoints(player.gameList, 2);
-  const struct {
-    QString tip;
-    const char8_t* expected;
-  } cases[] = {
-      {GameTip(each[0], player, sets), u8"Игра 1, без даты: правильный ответ 0, ответ 0 — победа"},
-      {GameTip(each[2], player, sets),
-       u8"Игра 3, 01.02.2024: правильный ответ 2, ответ 3 — поражение\n"
-       u8"Перед этим параметры изменились"},
-      {GameTip(each[3], player, sets),
-       u8"Игра 4, 05.03.2024: правильный ответ 3, ответ 4 — поражение\n"
-       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4"},
-      {GameTip(pairs[1], player, sets),
-       u8"Игры 3–4, 01.02.2024 – 05.03.2024: побед 0 из 2\n"
-       u8"Параметры: seria = 7; strok = 3; timeri = 2000; trud = 4\n"
-       u8"Перед этим параметры изменились"},
-      {VisitTip(VisitPoints(player.visitList, 3)[1]), u8"01.02.2024: побед 1 из 2"},
-      {VisitTip(VisitPoints(player.visitList, 1)[0]), u8"без даты – 05.03.2024: побед 2 из 4"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.tip, Q(c.expected));
 }
 
 }  // namespace
