@@ -173,7 +173,7 @@ std::optional<LineList> InputDialog::Ask(const std::string& dialogCaption,
   // The dialog owns every control; dropping it at the end destroys them all.
   const std::unique_ptr<InputDialog> dialog(new InputDialog(dialogCaption, fields, buttons));
   dialog->exec();
-  return dialog->Outcome() == OutcomeKind::kConfirmed ? dialog->Lines() : LineList();
+  return dialog->outcome() == OutcomeKind::kConfirmed ? dialog->Lines() : LineList();
 }
 
 void InputDialog::Ask(const std::string& dialogCaption, const LineList& prompts,

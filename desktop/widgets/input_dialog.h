@@ -82,7 +82,7 @@ class InputDialog final : public QDialog {
   static InputDialog* Current() { return current_; }
 
   // Confirmed only once "OK" has been accepted.
-  OutcomeKind Outcome() const { return outcome_; }
+  OutcomeKind outcome() const { return outcome_; }
 
   ~InputDialog() override;
   InputDialog(const InputDialog&) = delete;

@@ -17,8 +17,7 @@ Control* FindControl(const QObject& window, const char* name) {
   if (control == nullptr) {
     throw std::logic_error("no control named \"" + std::string(name) + "\" of type " +
                            Control::staticMetaObject.className() + " in " +
-                           window.objectName().toStdString() + " (" +
-                           window.metaObject()->className() + ")");
+                           window.metaObject()->className());
   }
   return control;
 }

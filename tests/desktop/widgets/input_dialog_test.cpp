@@ -198,7 +198,7 @@ TEST(InputDialog, AllListsEmptyGiveOneFieldAndRefuseAnEmptyOk) {
               EXPECT_EQ(box.text, Utf8("Пожалуйста, введите требуемые данные!"));
               EXPECT_EQ(box.title, ApplicationTitleText());
               EXPECT_TRUE(dialog.isVisible());
-              EXPECT_EQ(dialog.Outcome(), InputDialog::OutcomeKind::kNotConfirmed);
+              EXPECT_EQ(dialog.outcome(), InputDialog::OutcomeKind::kNotConfirmed);
               QTest::mouseClick(CancelButton(dialog), Qt::LeftButton);
             });
   EXPECT_TRUE(results.empty());
